@@ -1,0 +1,32 @@
+#include "gray.h"
+
+#include "platform.h"
+
+namespace vyr {
+namespace detail {
+
+void grayRowGeneric(const uint8_t* src, uint8_t* dst, size_t pixels, int channels) {
+    for (size_t i = 0; i < pixels; ++i) dst[i] = lumaOf(src + i * size_t(channels));
+}
+
+GrayRowFn grayRow() { return hasSse41() ? grayRowSse41 : grayRowGeneric; }
+
+namespace {
+void convert(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height, int channels) {
+    if (!src || !dst || width < 1 || height < 1) return;
+    const GrayRowFn row = grayRow();
+    for (int y = 0; y < height; ++y)
+        row(src + ptrdiff_t(y) * srcStep, dst + ptrdiff_t(y) * dstStep, size_t(width), channels);
+}
+}  // namespace
+}  // namespace detail
+
+void colorToGray3(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height) {
+    detail::convert(src, srcStep, dst, dstStep, width, height, 3);
+}
+
+void colorToGray4(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height) {
+    detail::convert(src, srcStep, dst, dstStep, width, height, 4);
+}
+
+}  // namespace vyr

@@ -1,0 +1,40 @@
+// Parallel loops with a static schedule: one contiguous block of iterations
+// per thread, the calling thread included; serial when the runtime declines
+// to fork.
+#pragma once
+
+#include <cstdint>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace vyr {
+
+// body(begin, end) runs once per thread on its own block of [0, count).
+template <class Body>
+void staticParallelBlocks(int64_t count, Body&& body) {
+    if (count <= 0) return;
+#ifdef _OPENMP
+#pragma omp parallel
+    {
+        const int64_t threads = omp_get_num_threads();
+        const int64_t t = omp_get_thread_num();
+        const int64_t begin = count * t / threads;
+        const int64_t end = count * (t + 1) / threads;
+        if (begin < end) body(begin, end);
+    }
+#else
+    body(int64_t{0}, count);
+#endif
+}
+
+// body(i) for every i in [0, count), in static blocks.
+template <class Body>
+void staticParallelFor(int64_t count, Body&& body) {
+    staticParallelBlocks(count, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) body(i);
+    });
+}
+
+}  // namespace vyr

@@ -1,0 +1,44 @@
+#include "params.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vyr {
+
+void clampParams(ParamSlot* slots, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        float v = slots[i].value;
+        if (v > 1.0f) v = 1.0f;
+        if (v < 0.0f) v = 0.0f;
+        slots[i].value = v;
+    }
+}
+
+namespace {
+template <class Real>
+int32_t truncateToInt32(Real product) {
+    // Written so that NaN fails the test as well.
+    if (!(product > Real(-2147483649.0) && product < Real(2147483648.0))) return INT32_MIN;
+    return static_cast<int32_t>(product);
+}
+}  // namespace
+
+int32_t scaleParam(float v, float k) {
+    const float product = v * k;
+    return truncateToInt32(product);
+}
+
+int32_t scaleParamDouble(double v, double k) { return truncateToInt32(v * k); }
+
+void formatParamDisplay(float value, char (&field)[16]) {
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%f", double(value));
+    if (n < 0 || n > 15) n = std::snprintf(text, sizeof text, "%e", double(value));
+    if (n < 0) n = 0;
+    if (n > 15) n = 15;
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, text, size_t(n));
+    field[n] = '\0';
+}
+
+}  // namespace vyr

@@ -1,0 +1,197 @@
+#include "plug_obj.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+namespace vyr {
+namespace {
+
+constexpr char kNotReadyText[] = "pPlugObj->fMultiReady is false, setup for processing hasn't been done.";
+constexpr char kMultiCaption[] = "Vyr_Multi";
+
+bool matchesFormat(const FrameImage* image, int width, int height, int channels) {
+    return image->channels == channels && image->width == width && image->height == height;
+}
+
+}  // namespace
+
+int bytesPerPixelOf(uint32_t bitDepth) {
+    switch (bitDepth) {
+        case FF_DEPTH_24: return 3;
+        case FF_DEPTH_32: return 4;
+        default: return 0;
+    }
+}
+
+bool isAcceptedFormat(const VideoInfoStruct& videoInfo) {
+    const int bpp = bytesPerPixelOf(videoInfo.BitDepth);
+    if (bpp == 0) return false;
+    const uint64_t bytes = uint64_t(videoInfo.FrameWidth) * videoInfo.FrameHeight * uint64_t(bpp);
+    return bytes <= uint64_t(INT32_MAX);
+}
+
+PlugObj::PlugObj(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
+    : fParam(new ParamSlot[descriptor.paramCount ? descriptor.paramCount : 1]()), fVideoInfo(videoInfo),
+      descriptor_(descriptor) {
+    for (uint32_t i = 0; i < descriptor_.paramCount; ++i) fParam[i].value = descriptor_.paramTable[i].defaultValue;
+    buildFrameSet();
+}
+
+PlugObj::~PlugObj() { releaseFrameSet(); }
+
+void PlugObj::buildFrameSet() {
+    frameSet_ = std::make_unique<FrameData>();
+    records_ = std::make_unique<FrameImage[]>(2 * kMaxImages);
+    for (int i = 0; i < 2 * kMaxImages; ++i) records_[i] = FrameImage{kEmptyKind, 0, nullptr, 0, 0, nullptr, 0, 0};
+    fMulti = frameSet_.get();
+    useOwnRecords();
+    fMulti->inCount = 0;
+    fMulti->outCount = 0;
+    fMultiReady = true;
+}
+
+void PlugObj::releaseFrameSet() {
+    // Only the instance's own records are released: a caller's records that
+    // function code 16 left in fMulti stay the caller's.
+    if (records_) {
+        for (int i = 0; i < 2 * kMaxImages; ++i) resetImage(records_[i]);
+    }
+    records_.reset();
+    frameSet_.reset();
+    fMulti = nullptr;
+    fMultiReady = false;
+}
+
+void PlugObj::useOwnRecords() {
+    for (int i = 0; i < kMaxImages; ++i) {
+        fMulti->in[i] = &records_[i];
+        fMulti->out[i] = &records_[kMaxImages + i];
+    }
+}
+
+void resetImage(FrameImage& record) {
+    // The frame's records never carry a second buffer: data2 is always null.
+    record.kind = kEmptyKind;
+    std::free(record.data);
+    record.data = nullptr;
+    record.data2 = nullptr;
+    record.width = record.height = record.channels = 0;
+    record.reserved1 = record.reserved2 = 0;
+}
+
+bool PlugObj::prepareImage(FrameImage& record, const void* source) {
+    const int c = bytesPerPixel();
+    const size_t n = frameBytes();
+    if (!(record.data && record.width == width() && record.height == height() && record.channels == c)) {
+        std::free(record.data);
+        record.data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
+        if (!record.data) {
+            resetImage(record);
+            return false;
+        }
+    }
+    record.channels = c;
+    record.kind = kImageKind;
+    record.width = width();
+    record.height = height();
+    std::memcpy(record.data, source, n);
+    record.data2 = nullptr;
+    record.reserved1 = record.reserved2 = 0;
+    return true;
+}
+
+bool PlugObj::fillFrameSet(const void* input, const void* output) {
+    useOwnRecords();
+    fMulti->inCount = 1;
+    fMulti->outCount = 1;
+    bool ok = prepareImage(*fMulti->in[0], input) && prepareImage(*fMulti->out[0], output);
+    for (int i = 1; i < kMaxImages; ++i) {
+        resetImage(*fMulti->in[i]);
+        resetImage(*fMulti->out[i]);
+    }
+    return ok;
+}
+
+uint32_t PlugObj::processFrame(void* frame) {
+    if (!frame) return FF_FAIL;
+    if (!fMultiReady || !fMulti) {
+        showErrorBox(kNotReadyText, "processFrame Error");
+        return FF_FAIL;
+    }
+    clampParams(fParam.get(), paramCount());
+    if (!fillFrameSet(frame, frame)) return FF_FAIL;
+    const uint32_t r = processFrameMulti(fMulti);
+    if (r != FF_SUCCESS) return r;
+    const FrameImage* out = fMulti->out[0];
+    if (out->data)
+        std::memcpy(frame, out->data, frameBytes());
+    else
+        std::memset(frame, 0, frameBytes());
+    return FF_SUCCESS;
+}
+
+uint32_t PlugObj::processFrameCopy(const ProcessFrameCopyStruct* copy) {
+    if (!copy) return FF_FAIL;
+    if (!fMultiReady || !fMulti) {
+        showErrorBox(kNotReadyText, "processFrameCopy Error");
+        return FF_FAIL;
+    }
+    if (copy->numInputFrames == 0 || !copy->InputFrames || !copy->InputFrames[0] || !copy->OutputFrame)
+        return FF_FAIL;
+    clampParams(fParam.get(), paramCount());
+    if (!fillFrameSet(copy->InputFrames[0], copy->OutputFrame)) return FF_FAIL;
+    const uint32_t r = processFrameMulti(fMulti);
+    const FrameImage* out = fMulti->out[0];
+    if (r == FF_SUCCESS && out->data) {
+        std::memcpy(copy->OutputFrame, out->data, frameBytes());
+        return FF_SUCCESS;
+    }
+    std::memset(copy->OutputFrame, 0, frameBytes());
+    return r;
+}
+
+bool PlugObj::beginProcessFrameMulti(FrameData* pFrameData) {
+    clampParams(fParam.get(), paramCount());
+    if (!fMultiReady) {
+        showErrorBox("Error: fMultiReady == false", kMultiCaption);
+        return false;
+    }
+    if (!fMulti) {
+        showErrorBox("Error: fMulti == NULL", kMultiCaption);
+        return false;
+    }
+    if (!pFrameData) {
+        showErrorBox("Error: pFrameData == NULL", kMultiCaption);
+        return false;
+    }
+    if (pFrameData != fMulti) std::memcpy(fMulti, pFrameData, sizeof(FrameData));
+    const FrameImage* in0 = fMulti->inCount >= 1 ? fMulti->in[0] : nullptr;
+    const FrameImage* out0 = fMulti->outCount >= 1 ? fMulti->out[0] : nullptr;
+    if (!in0 || !out0 || !in0->data || !out0->data) {
+        showErrorBox("Error: No valid input data present", kMultiCaption);
+        return false;
+    }
+    // A caller's frame set must match the buffers the instance was made for.
+    const int c = bytesPerPixel();
+    if (!matchesFormat(in0, width(), height(), c) || !matchesFormat(out0, width(), height(), c)) {
+        showErrorBox("Error: Frame format does not match the instance", kMultiCaption);
+        return false;
+    }
+    return true;
+}
+
+const char* PlugObj::getParameterDisplay(uint32_t index) {
+    if (index >= paramCount()) return nullptr;
+    formatParamDisplay(fParam[index].value, fParam[index].displayValue);
+    return fParam[index].displayValue;
+}
+
+bool PlugObj::setParameter(uint32_t index, float value) {
+    if (index >= paramCount()) return false;
+    fParam[index].value = value;
+    return true;
+}
+
+}  // namespace vyr

@@ -1,0 +1,98 @@
+#include "platform.h"
+
+#include <atomic>
+#include <cstdio>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <xmmintrin.h>
+#endif
+
+namespace vyr {
+namespace {
+
+std::atomic<uint32_t> gFeatures{0};
+std::atomic<bool> gFeaturesKnown{false};
+
+ErrorBoxSink gSink = nullptr;
+void* gSinkContext = nullptr;
+
+uint32_t probeFeatures() {
+    uint32_t word = 0;
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        if (d & bit_SSE) word |= kCpuSse;
+        if (d & bit_SSE2) word |= kCpuSse2;
+        if (c & bit_SSE4_1) word |= kCpuSse41;
+    }
+    if ((word & kCpuSse) && (d & bit_FXSAVE)) {
+        // The MXCSR mask from FXSAVE tells whether DAZ (bit 6) may be set.
+        alignas(16) unsigned char area[512] = {};
+        __builtin_ia32_fxsave(area);
+        uint32_t mask = uint32_t(area[28]) | uint32_t(area[29]) << 8 | uint32_t(area[30]) << 16 |
+                        uint32_t(area[31]) << 24;
+        if (mask == 0) mask = 0xFFBF;  // processors that leave the field 0 lack DAZ
+        if (mask & 0x40) word |= kCpuDaz;
+    }
+#endif
+    return word;
+}
+
+// The OpenMP runtime's begin and end entry points. libgomp has none: the pair
+// is kept as a no-op so the entry point keeps its order of steps.
+void ompBegin(int /*flags*/) {}
+void ompEnd() {}
+
+__attribute__((constructor)) void onLoad() { libraryEntry(); }
+
+}  // namespace
+
+uint32_t cpuFeatures() {
+    if (!gFeaturesKnown.load(std::memory_order_acquire)) {
+        gFeatures.store(probeFeatures(), std::memory_order_relaxed);
+        gFeaturesKnown.store(true, std::memory_order_release);
+    }
+    return gFeatures.load(std::memory_order_relaxed);
+}
+
+void overrideCpuFeatures(uint32_t features) {
+    gFeatures = features;
+    gFeaturesKnown = true;
+}
+
+void restoreCpuFeatures() {
+    gFeatures = probeFeatures();
+    gFeaturesKnown = true;
+}
+
+void libraryEntry() {
+    const uint32_t features = cpuFeatures();
+#if defined(__i386__) || defined(__x86_64__)
+    if (features & kCpuSse) {
+        unsigned mxcsr = _mm_getcsr() | 0x8000u;  // flush-to-zero
+        if (features & kCpuDaz) mxcsr |= 0x40u;   // denormals-are-zero
+        _mm_setcsr(mxcsr);
+    }
+    if (features & kCpuSse41) _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+    ompBegin(0);
+    ompEnd();
+}
+
+void showErrorBox(const char* text, const char* caption) {
+    if (!text) text = "";
+    if (!caption) caption = "";
+    if (gSink) {
+        gSink(text, caption, gSinkContext);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+void setErrorBoxSink(ErrorBoxSink sink, void* context) {
+    gSink = sink;
+    gSinkContext = context;
+}
+
+}  // namespace vyr

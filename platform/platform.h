@@ -1,0 +1,38 @@
+// What the plug-ins take from the operating system: the library entry point,
+// the processor-feature word and the error box.
+#pragma once
+
+#include <cstdint>
+
+namespace vyr {
+
+// Processor features that select between the code paths of a routine.
+enum CpuFeature : uint32_t {
+    kCpuSse = 1u << 0,
+    kCpuSse2 = 1u << 1,
+    kCpuSse41 = 1u << 2,
+    kCpuDaz = 1u << 3,  // denormals-are-zero is supported by the SSE control register
+};
+
+// The feature word, filled by the library entry point (and on first use).
+uint32_t cpuFeatures();
+inline bool hasSse41() { return (cpuFeatures() & kCpuSse41) != 0; }
+
+// Tests force a code path with this; 0 would mean "generic only".
+void overrideCpuFeatures(uint32_t features);
+void restoreCpuFeatures();
+
+// The steps of the library entry point: feature word, flush-to-zero and
+// denormals-are-zero on the calling thread, the OpenMP begin/end pair.
+// Runs as an ELF constructor when the library is loaded.
+void libraryEntry();
+
+// A message for the performer. On Linux one line "caption: text" on standard
+// error; it never blocks the host.
+void showErrorBox(const char* text, const char* caption);
+
+// Tests capture the boxes through this seam; a null sink restores stderr.
+using ErrorBoxSink = void (*)(const char* text, const char* caption, void* context);
+void setErrorBoxSink(ErrorBoxSink sink, void* context);
+
+}  // namespace vyr
