@@ -29,7 +29,7 @@ uint32_t probeFeatures() {
     if ((word & kCpuSse) && (d & bit_FXSAVE)) {
         // The MXCSR mask from FXSAVE tells whether DAZ (bit 6) may be set.
         alignas(16) unsigned char area[512] = {};
-        __builtin_ia32_fxsave(area);
+        asm volatile("fxsave %0" : "=m"(area));
         uint32_t mask = uint32_t(area[28]) | uint32_t(area[29]) << 8 | uint32_t(area[30]) << 16 |
                         uint32_t(area[31]) << 24;
         if (mask == 0) mask = 0xFFBF;  // processors that leave the field 0 lack DAZ

@@ -1,1 +1,318 @@
+// What every plug-in promises a host, checked through its built library and
+// plugMain only.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plugin_host.h"
+
+namespace vyr::test {
+namespace {
+
+struct PluginRow {
+    const char* name;
+    const char* id;
+    uint32_t minor;
+    uint32_t paramCount;
+};
+
+const PluginRow kPlugins[] = {
+    {"VyrBeamPulse1", "zq1d", 898, 6},
+    {"VyrBeamPulse2", "zq9e", 894, 18},
+    {"VyrTrailDecay1", "zq22", 886, 13},
+    {"VyrTrailDecay2", "zq23", 884, 22},
+};
+
+// A deterministic moving clip: gradients, a travelling bright bar and a
+// varying alpha.
+std::vector<uint8_t> clipFrame(int w, int h, int c, int t) {
+    std::vector<uint8_t> f(size_t(w) * h * c);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &f[(size_t(y) * w + x) * c];
+            const bool bar = ((x + 3 * t) % 11) < 3;
+            p[0] = uint8_t(bar ? 240 : x * 17 + t * 5);
+            p[1] = uint8_t(bar ? 230 : y * 29 + t * 3);
+            p[2] = uint8_t(bar ? 250 : (x * y + t * 41));
+            if (c == 4) p[3] = uint8_t(x * 7 + y * 13 + t);
+        }
+    return f;
+}
+
+class Every : public ::testing::TestWithParam<PluginRow> {
+protected:
+    void SetUp() override {
+        plugin_ = std::make_unique<LoadedPlugin>(GetParam().name);
+        ASSERT_TRUE(plugin_->ok()) << GetParam().name << ": " << dlerror();
+    }
+    const LoadedPlugin& p() const { return *plugin_; }
+
+    // Renders `frames` frames of the clip in a new instance, through
+    // processFrame or processFrameCopy, and answers the last output.
+    std::vector<uint8_t> render(int w, int h, uint32_t depth, int frames, bool copy) {
+        const int c = depth == FF_DEPTH_32 ? 4 : 3;
+        FFInstanceID inst = p().instantiate(uint32_t(w), uint32_t(h), depth);
+        EXPECT_NE(inst, nullptr);
+        std::vector<uint8_t> out;
+        for (int t = 0; t < frames; ++t) {
+            std::vector<uint8_t> in = clipFrame(w, h, c, t);
+            if (copy) {
+                out.assign(in.size(), 0x5A);
+                EXPECT_EQ(p().processFrameCopy(inst, in, out), FF_SUCCESS);
+            } else {
+                EXPECT_EQ(p().processFrame(inst, in), FF_SUCCESS);
+                out = in;
+            }
+        }
+        EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+        return out;
+    }
+
+    std::unique_ptr<LoadedPlugin> plugin_;
+};
+
+TEST_P(Every, AnswersItsIdentity) {
+    const PluginRow& row = GetParam();
+    const FFMixed a = p().call(FF_GETINFO, mixedU(0));
+    const FFMixed b = p().call(FF_GETINFO, mixedU(7));
+    ASSERT_EQ(a.PointerValue, b.PointerValue);
+    const auto* info = static_cast<const PlugInfoStruct*>(a.PointerValue);
+    EXPECT_EQ(info->APIMajorVersion, 1u);
+    EXPECT_EQ(info->APIMinorVersion, 0u);
+    EXPECT_EQ(std::string(info->PluginUniqueID, 4), row.id);
+    char name[16] = {};
+    std::strncpy(name, row.name, sizeof name);
+    EXPECT_EQ(std::memcmp(info->PluginName, name, 16), 0) << "name NUL-padded to 16 bytes";
+    EXPECT_EQ(info->PluginType, FF_EFFECT);
+
+    const auto* ext = static_cast<const PlugExtendedInfoStruct*>(p().call(FF_GETEXTENDEDINFO, mixedU(0)).PointerValue);
+    EXPECT_EQ(ext->PluginMajorVersion, 3u);
+    EXPECT_EQ(ext->PluginMinorVersion, row.minor);
+    EXPECT_GT(std::strlen(ext->Description), 0u);
+    const std::string aboutStart = std::string(row.name) + " - Version 3." + std::to_string(row.minor) + " - ";
+    EXPECT_EQ(std::string(ext->About).rfind(aboutStart, 0), 0u) << ext->About;
+    EXPECT_EQ(ext->FreeFrameExtendedDataSize, 0u);
+    EXPECT_EQ(ext->FreeFrameExtendedDataBlock, nullptr);
+
+    EXPECT_EQ(p().callU(FF_INITIALISE, 0), FF_SUCCESS);
+    EXPECT_EQ(p().callU(FF_DEINITIALISE, 0), FF_SUCCESS);
+}
+
+TEST_P(Every, AnswersTheCapabilityTable) {
+    const uint32_t expected[22] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 3, 1, 2, 65535, 65535, 65535, 65535};
+    for (uint32_t i = 0; i < 22; ++i) EXPECT_EQ(p().callU(FF_GETPLUGINCAPS, i), expected[i]) << i;
+    EXPECT_EQ(p().callU(FF_GETPLUGINCAPS, 22), 0u);
+    EXPECT_EQ(p().callU(FF_GETPLUGINCAPS, 0xFFFFFFFFu), 0u);
+}
+
+TEST_P(Every, RefusesUnknownCodesAndMissingInstances) {
+    EXPECT_EQ(p().callU(17, 0), FF_FAIL);
+    EXPECT_EQ(p().callU(0xFFFFFFFFu, 0), FF_FAIL);
+    StderrCapture boxes;
+    std::vector<uint8_t> frame(16, 0);
+    for (uint32_t code : {FF_PROCESSFRAME, FF_GETPARAMETERDISPLAY, FF_SETPARAMETER, FF_GETPARAMETER,
+                          FF_DEINSTANTIATE, FF_PROCESSFRAMECOPY, FF_PROCESSFRAMEMULTI})
+        EXPECT_EQ(p().callP(code, frame.data(), nullptr), FF_FAIL) << code;
+    EXPECT_EQ(boxes.text(), "") << "a missing instance shows no box";
+}
+
+TEST_P(Every, DescribesItsParameters) {
+    const PluginRow& row = GetParam();
+    EXPECT_EQ(p().callU(FF_GETNUMPARAMETERS, 0), row.paramCount);
+    FFInstanceID inst = p().instantiate(8, 4, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    for (uint32_t i = 0; i < row.paramCount; ++i) {
+        const char* name = static_cast<const char*>(p().call(FF_GETPARAMETERNAME, mixedU(i)).PointerValue);
+        ASSERT_NE(name, nullptr);
+        EXPECT_NE(std::memchr(name, 0, 16), nullptr) << "name " << i << " terminated within 16 bytes";
+        const float def = p().call(FF_GETPARAMETERDEFAULT, mixedU(i)).FloatValue;
+        EXPECT_GE(def, 0.0f);
+        EXPECT_LE(def, 1.0f);
+        EXPECT_EQ(p().getParameter(inst, i), def) << name;
+        const char* text = static_cast<const char*>(p().call(FF_GETPARAMETERDISPLAY, mixedU(i), inst).PointerValue);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%f", double(def));
+        EXPECT_STREQ(text, expected);
+    }
+    EXPECT_EQ(p().callU(FF_GETPARAMETERTYPE, 0), FF_TYPE_STANDARD);
+    EXPECT_EQ(p().callU(FF_GETPARAMETERTYPE, row.paramCount + 5), FF_TYPE_STANDARD);
+    // A real host asks for index = count: refused, nothing written.
+    for (uint32_t code : {FF_GETPARAMETERNAME, FF_GETPARAMETERDEFAULT, FF_GETPARAMETERDISPLAY, FF_GETPARAMETER})
+        EXPECT_EQ(p().callU(code, row.paramCount, inst), FF_FAIL) << code;
+    EXPECT_EQ(p().setParameter(inst, row.paramCount, 0.5f), FF_FAIL);
+    EXPECT_EQ(p().callP(FF_SETPARAMETER, nullptr, inst), FF_FAIL);
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST_P(Every, RefusesFormatsItCannotServe) {
+    struct Case { uint32_t w, h, depth; } cases[] = {
+        {8, 8, FF_DEPTH_16}, {8, 8, 3}, {0xFFFFFFFFu, 0xFFFFFFFFu, FF_DEPTH_32},
+        {40000, 40000, FF_DEPTH_32}, {0x80000000u, 1, FF_DEPTH_24}};
+    StderrCapture boxes;
+    for (const Case& c : cases) EXPECT_EQ(p().instantiate(c.w, c.h, c.depth), nullptr) << c.w << "x" << c.h;
+    EXPECT_EQ(p().callP(FF_INSTANTIATE, nullptr), FF_FAIL);
+    EXPECT_EQ(boxes.text(), "");
+    // An empty format is served: there is nothing to render.
+    FFInstanceID inst = p().instantiate(0, 0, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    std::vector<uint8_t> none(1);
+    EXPECT_EQ(p().callP(FF_PROCESSFRAME, none.data(), inst), FF_SUCCESS);
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST_P(Every, GivesTheSamePixelsEveryTime) {
+    for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
+        const auto first = render(37, 13, depth, 6, false);
+        EXPECT_EQ(render(37, 13, depth, 6, false), first) << "depth " << depth;
+        EXPECT_EQ(render(37, 13, depth, 6, true), first) << "processFrameCopy agrees, depth " << depth;
+    }
+}
+
+TEST_P(Every, ServesInstancesOnSeveralThreadsAtOnce) {
+    const auto expected = render(23, 17, FF_DEPTH_32, 5, false);
+    std::vector<std::vector<uint8_t>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& r : results) threads.emplace_back([&] { r = render(23, 17, FF_DEPTH_32, 5, false); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, expected);
+}
+
+TEST_P(Every, SurvivesNonFiniteParameters) {
+    const PluginRow& row = GetParam();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float v : {nan, inf, -inf, 1.5f, -0.25f, 3e9f}) {
+        for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
+            FFInstanceID inst = p().instantiate(19, 7, depth);
+            ASSERT_NE(inst, nullptr);
+            for (uint32_t i = 0; i < row.paramCount; ++i) EXPECT_EQ(p().setParameter(inst, i, v), FF_SUCCESS);
+            for (int t = 0; t < 3; ++t) {
+                std::vector<uint8_t> f = clipFrame(19, 7, depth == FF_DEPTH_32 ? 4 : 3, t);
+                EXPECT_EQ(p().processFrame(inst, f), FF_SUCCESS);
+            }
+            const float expected = std::isnan(v) ? v : std::fmin(1.0f, std::fmax(0.0f, v));
+            for (uint32_t i = 0; i < row.paramCount; ++i) {
+                const float got = p().getParameter(inst, i);
+                if (std::isnan(v))
+                    EXPECT_TRUE(std::isnan(got));
+                else
+                    EXPECT_EQ(got, expected);
+                const char* text = static_cast<const char*>(p().call(FF_GETPARAMETERDISPLAY, mixedU(i), inst).PointerValue);
+                ASSERT_NE(text, nullptr);
+                EXPECT_NE(std::memchr(text, 0, 16), nullptr);
+            }
+            EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+        }
+    }
+}
+
+// A frame set that the caller builds and owns (function code 16).
+struct CallerFrameSet {
+    CallerFrameSet(int w, int h, int c) : in(size_t(w) * h * c), out(size_t(w) * h * c, 0x33) {
+        inRecord = FrameImage{kImageKind, c, in.data(), w, h, nullptr, 0, 0};
+        outRecord = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
+        set.inCount = 1;
+        set.outCount = 1;
+        set.in[0] = &inRecord;
+        set.out[0] = &outRecord;
+    }
+    std::vector<uint8_t> in, out;
+    FrameImage inRecord{}, outRecord{};
+    FrameData set{};
+};
+
+TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
+    FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    auto caller = std::make_unique<CallerFrameSet>(21, 9, 4);
+    const auto clip = clipFrame(21, 9, 4, 0);
+    std::copy(clip.begin(), clip.end(), caller->in.begin());
+    EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller->set, inst), FF_SUCCESS);
+    EXPECT_NE(caller->out, std::vector<uint8_t>(caller->out.size(), 0x33)) << "rendered into the caller's output";
+    // The instance goes on with its own records, and releases only those.
+    std::vector<uint8_t> frame = clipFrame(21, 9, 4, 1);
+    EXPECT_EQ(p().processFrame(inst, frame), FF_SUCCESS);
+    EXPECT_EQ(caller->inRecord.data, caller->in.data());
+    EXPECT_EQ(caller->outRecord.data, caller->out.data());
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+    caller.reset();  // the caller frees its own: a double release would show under ASan
+}
+
+TEST_P(Every, RefusesAForeignFrameSet) {
+    FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    struct Case { int w, h, c; } cases[] = {{21, 9, 3}, {20, 9, 4}, {21, 10, 4}};
+    for (const Case& c : cases) {
+        CallerFrameSet caller(c.w, c.h, c.c);
+        StderrCapture boxes;
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "Vyr_Multi: Error: Frame format does not match the instance\n");
+        EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33)) << "nothing written";
+    }
+    {
+        StderrCapture boxes;
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, nullptr, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "Vyr_Multi: Error: pFrameData == NULL\n");
+    }
+    {
+        CallerFrameSet caller(21, 9, 4);
+        caller.set.inCount = 0;
+        StderrCapture boxes;
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "Vyr_Multi: Error: No valid input data present\n");
+    }
+    std::vector<uint8_t> frame = clipFrame(21, 9, 4, 0);
+    EXPECT_EQ(p().processFrame(inst, frame), FF_SUCCESS) << "the instance still works";
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST_P(Every, RefusesNullFrames) {
+    FFInstanceID inst = p().instantiate(5, 5, FF_DEPTH_24);
+    ASSERT_NE(inst, nullptr);
+    std::vector<uint8_t> out(75, 9);
+    void* noFrame[1] = {nullptr};
+    ProcessFrameCopyStruct cases[] = {{1, nullptr, out.data()}, {1, noFrame, out.data()}, {0, noFrame, out.data()}};
+    StderrCapture boxes;
+    EXPECT_EQ(p().callP(FF_PROCESSFRAME, nullptr, inst), FF_FAIL);
+    for (auto& c : cases) EXPECT_EQ(p().callP(FF_PROCESSFRAMECOPY, &c, inst), FF_FAIL);
+    std::vector<uint8_t> in(75, 1);
+    void* inputs[1] = {in.data()};
+    ProcessFrameCopyStruct noOutput{1, inputs, nullptr};
+    EXPECT_EQ(p().callP(FF_PROCESSFRAMECOPY, &noOutput, inst), FF_FAIL);
+    EXPECT_EQ(p().callP(FF_PROCESSFRAMECOPY, nullptr, inst), FF_FAIL);
+    EXPECT_EQ(out, std::vector<uint8_t>(75, 9));
+    EXPECT_EQ(boxes.text(), "");
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST_P(Every, RendersAgainAfterBeingUnloadedAndLoaded) {
+    const auto before = render(31, 11, FF_DEPTH_32, 3, false);
+    plugin_.reset();
+    plugin_ = std::make_unique<LoadedPlugin>(GetParam().name);
+    ASSERT_TRUE(plugin_->ok());
+    EXPECT_EQ(render(31, 11, FF_DEPTH_32, 3, false), before);
+}
+
+TEST_P(Every, ExportsPlugMainOnly) {
+    // Symbols of the frame stay hidden: two plug-ins in one host never meet.
+    EXPECT_EQ(dlsym(p().handle(), "_ZN3vyr8dispatchERNS_6PluginEjNS_7FFMixedEPv"), nullptr);
+    EXPECT_EQ(dlsym(p().handle(), "_ZN3vyr12showErrorBoxEPKcS1_"), nullptr);
+}
+
+std::vector<PluginRow> builtPlugins() {
+    std::vector<PluginRow> rows;
+    for (const PluginRow& row : kPlugins)
+        if (access(pluginPath(row.name).c_str(), F_OK) == 0) rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, Every, ::testing::ValuesIn(builtPlugins()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vyr::test

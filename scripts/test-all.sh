@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every test in three builds: x86-64, i386 (under qemu-i386),
+# and x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh" || exit 1
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+declare -A flags=(
+  [x64]="-DCMAKE_BUILD_TYPE=Release"
+  [i386]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/i386.cmake -DVYR_TOOLS=OFF"
+  [sanitize]="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITIZE=ON -DVYR_TOOLS=OFF"
+)
+passed=0 failed=0 status=0
+for build in x64 i386 sanitize; do
+  dir="$root/build/ci-$build"
+  echo "=== $build ==="
+  # shellcheck disable=SC2086
+  if ! cmake -S "$root" -B "$dir" ${flags[$build]} >"$dir.configure.log" 2>&1 ||
+     ! cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1; then
+    cat "$dir.configure.log" "$dir.build.log" 2>/dev/null | tail -40
+    echo "$build: build failed"
+    status=1 failed=$((failed + 1))
+    continue
+  fi
+  log="$dir.ctest.log"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1)
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + ${total:-0} - ${bad:-0})) failed=$((failed + ${bad:-0}))
+done
+echo "all builds: $passed passed, $failed failed"
+exit $status
