@@ -46,7 +46,7 @@ void composeImage(const uint8_t* s1, ptrdiff_t s1Step, const uint8_t* s2, ptrdif
     staticParallelBlocks(height, [&](int64_t begin, int64_t end) {
         for (int64_t y = begin; y < end; ++y)
             row(s1 + y * s1Step, s2 + y * s2Step, d + y * dStep, size_t(width), channels, k, alpha);
-    });
+    }, int64_t(width) * height);
 }
 
 int compose(const uint8_t* src1, int src1Step, uint8_t alpha1, const uint8_t* src2, int src2Step, uint8_t alpha2,

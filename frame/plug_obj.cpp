@@ -28,8 +28,10 @@ int bytesPerPixelOf(uint32_t bitDepth) {
 bool isAcceptedFormat(const VideoInfoStruct& videoInfo) {
     const int bpp = bytesPerPixelOf(videoInfo.BitDepth);
     if (bpp == 0) return false;
-    const uint64_t bytes = uint64_t(videoInfo.FrameWidth) * videoInfo.FrameHeight * uint64_t(bpp);
-    return bytes <= uint64_t(INT32_MAX);
+    if (videoInfo.FrameWidth > uint32_t(INT32_MAX) || videoInfo.FrameHeight > uint32_t(INT32_MAX)) return false;
+    // Width x height stays below 2^62; times bpp it could wrap, so divide instead.
+    const uint64_t pixels = uint64_t(videoInfo.FrameWidth) * videoInfo.FrameHeight;
+    return pixels <= uint64_t(INT32_MAX) / uint64_t(bpp);
 }
 
 PlugObj::PlugObj(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)

@@ -31,7 +31,7 @@ struct PlugDescriptor {
 int bytesPerPixelOf(uint32_t bitDepth);
 
 // Whether an instance can serve this format: 24 or 32 bits, and a frame whose
-// byte count fits an int32 (the image records carry int32 sizes).
+// width, height and byte count fit an int32 (the image records carry int32 sizes).
 bool isAcceptedFormat(const VideoInfoStruct& videoInfo);
 
 class PlugObj {

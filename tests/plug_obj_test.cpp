@@ -1,1 +1,401 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "plug_obj.h"
+
+namespace vyr {
+namespace {
+
+constexpr ParamConst kParams[] = {{0.5f, "Alpha"}, {1.0f, "Beta"}, {0.0f, "Gamma"}};
+constexpr PlugDescriptor kDescriptor{"zt01", "VyrFrameTest", 1, "A test effect", "VyrFrameTest - Version 3.1 - test",
+                                     3, kParams, FF_TYPE_STANDARD, true};
+constexpr uint32_t kEffectError = 42;
+constexpr char kNotReady[] = "pPlugObj->fMultiReady is false, setup for processing hasn't been done.";
+
+// A small effect whose behaviour the test chooses.
+class TestEffect final : public PlugObj {
+public:
+    enum class Mode { Invert, Fail, HalfWrite, DropOutput };
+
+    using PlugObj::PlugObj;
+
+    uint32_t processFrameMulti(FrameData* pFrameData) override {
+        if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
+        ++renders;
+        seenInCount = fMulti->inCount;
+        for (uint32_t i = 0; i < paramCount(); ++i) seenParams.push_back(fParam[i].value);
+        const size_t n = size_t(width()) * size_t(height()) * size_t(inputChannels());
+        const uint8_t* in = inputData();
+        uint8_t* out = outputData();
+        switch (mode) {
+            case Mode::Invert:
+                for (size_t i = 0; i < n; ++i) out[i] = uint8_t(255 - in[i]);
+                return FF_SUCCESS;
+            case Mode::Fail: return kEffectError;
+            case Mode::HalfWrite: std::memset(out, 0xEE, n / 2); return FF_SUCCESS;
+            case Mode::DropOutput:
+                stolen = fMulti->out[0]->data;  // the test hands it back afterwards
+                fMulti->out[0]->data = nullptr;
+                return FF_SUCCESS;
+        }
+        return FF_FAIL;
+    }
+
+    // Gives the frame back the buffer that DropOutput took away.
+    void returnStolen() {
+        if (stolen) fMulti->out[0]->data = stolen;
+        stolen = nullptr;
+    }
+
+    Mode mode = Mode::Invert;
+    int renders = 0;
+    uint32_t seenInCount = 0;
+    std::vector<float> seenParams;
+    uint8_t* stolen = nullptr;
+};
+
+struct Box {
+    std::string text, caption;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) { return os << b.caption << ": " << b.text; }
+
+std::vector<uint8_t> pattern(size_t n, int seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + seed * 31 + (i >> 5));
+    return v;
+}
+
+std::vector<uint8_t> inverted(std::vector<uint8_t> v) {
+    for (auto& b : v) b = uint8_t(255 - b);
+    return v;
+}
+
+bool isEmptyRecord(const FrameImage& r) {
+    return r.kind == kEmptyKind && r.channels == 0 && r.data == nullptr && r.width == 0 && r.height == 0 &&
+           r.data2 == nullptr && r.reserved1 == 0 && r.reserved2 == 0;
+}
+
+// A frame set that the caller builds and owns; its records carry a second
+// buffer too, which the frame must leave alone.
+struct CallerFrameSet {
+    CallerFrameSet(int w, int h, int c)
+        : in(pattern(size_t(w) * h * c, 5)), out(size_t(w) * h * c, 0x33), extra(64, 0x44) {
+        inRecord = FrameImage{kImageKind, c, in.data(), w, h, extra.data(), 0, 0};
+        outRecord = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
+        set.inCount = 1;
+        set.outCount = 1;
+        set.in[0] = &inRecord;
+        set.out[0] = &outRecord;
+    }
+    std::vector<uint8_t> in, out, extra;
+    FrameImage inRecord{}, outRecord{};
+    FrameData set{};
+};
+
+class PlugObjTest : public ::testing::Test {
+protected:
+    void SetUp() override { setErrorBoxSink(&capture, &boxes); }
+    void TearDown() override { setErrorBoxSink(nullptr, nullptr); }
+
+    static void capture(const char* text, const char* caption, void* context) {
+        static_cast<std::vector<Box>*>(context)->push_back({text, caption});
+    }
+
+    static std::unique_ptr<TestEffect> make(int w, int h, uint32_t depth = FF_DEPTH_32) {
+        return std::make_unique<TestEffect>(kDescriptor, VideoInfoStruct{uint32_t(w), uint32_t(h), depth, 1});
+    }
+
+    static uint32_t copyFrame(TestEffect& e, const void* input, void* output) {
+        void* inputs[1] = {const_cast<void*>(input)};
+        const ProcessFrameCopyStruct p{1, inputs, output};
+        return e.processFrameCopy(&p);
+    }
+
+    std::vector<Box> boxes;
+};
+
+TEST_F(PlugObjTest, ConstructionBuildsAnEmptyFrameSet) {
+    auto e = make(7, 5);
+    EXPECT_TRUE(e->fMultiReady);
+    ASSERT_NE(e->fMulti, nullptr);
+    EXPECT_EQ(e->fMulti->inCount, 0u);
+    EXPECT_EQ(e->fMulti->outCount, 0u);
+    std::set<const FrameImage*> distinct;
+    for (int i = 0; i < kMaxImages; ++i) {
+        EXPECT_EQ(e->fMulti->in[i], &e->ownRecord(i));
+        EXPECT_EQ(e->fMulti->out[i], &e->ownRecord(kMaxImages + i));
+        distinct.insert(e->fMulti->in[i]);
+        distinct.insert(e->fMulti->out[i]);
+        EXPECT_TRUE(isEmptyRecord(*e->fMulti->in[i])) << "in " << i;
+        EXPECT_TRUE(isEmptyRecord(*e->fMulti->out[i])) << "out " << i;
+    }
+    EXPECT_EQ(distinct.size(), 32u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(e->getParameter(i), kParams[i].defaultValue);
+    EXPECT_EQ(e->fVideoInfo.FrameWidth, 7u);
+    EXPECT_EQ(e->fVideoInfo.FrameHeight, 5u);
+    EXPECT_EQ(e->fVideoInfo.BitDepth, uint32_t(FF_DEPTH_32));
+    EXPECT_EQ(e->fVideoInfo.Orientation, 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlugObjTest, ProcessFrameHandsBackOutputImage0) {
+    for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
+        const int c = depth == FF_DEPTH_32 ? 4 : 3;
+        auto e = make(7, 5, depth);
+        const auto input = pattern(7 * 5 * c, 1);
+        auto frame = input;
+        ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+        EXPECT_EQ(frame, inverted(input));
+        const FrameData& fd = *e->fMulti;
+        EXPECT_EQ(fd.inCount, 1u);
+        EXPECT_EQ(fd.outCount, 1u);
+        for (const FrameImage* r : {fd.in[0], fd.out[0]}) {
+            EXPECT_EQ(r->kind, kImageKind);
+            EXPECT_EQ(r->channels, c);
+            EXPECT_EQ(r->width, 7);
+            EXPECT_EQ(r->height, 5);
+            EXPECT_NE(r->data, nullptr);
+            EXPECT_EQ(r->data2, nullptr);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(fd.in[0]->data, fd.in[0]->data + input.size()), input);
+        for (int i = 1; i < kMaxImages; ++i) {
+            EXPECT_TRUE(isEmptyRecord(*fd.in[i]));
+            EXPECT_TRUE(isEmptyRecord(*fd.out[i]));
+        }
+    }
+}
+
+TEST_F(PlugObjTest, ProcessFrameCopyReadsOnlyTheFirstInput) {
+    auto e = make(9, 4);
+    const auto input = pattern(9 * 4 * 4, 2);
+    std::vector<uint8_t> output(input.size(), 0x33);
+    void* inputs[3] = {const_cast<uint8_t*>(input.data()), nullptr, nullptr};  // reading 1 or 2 would crash
+    const ProcessFrameCopyStruct p{3, inputs, output.data()};
+    ASSERT_EQ(e->processFrameCopy(&p), FF_SUCCESS);
+    EXPECT_EQ(output, inverted(input));
+    EXPECT_EQ(e->seenInCount, 1u);
+    EXPECT_EQ(e->fMulti->inCount, 1u);
+}
+
+TEST_F(PlugObjTest, SameBufferForInputAndOutput) {
+    auto e = make(6, 3, FF_DEPTH_24);
+    auto frame = pattern(6 * 3 * 3, 3);
+    const auto expected = inverted(frame);
+    ASSERT_EQ(copyFrame(*e, frame.data(), frame.data()), FF_SUCCESS);
+    EXPECT_EQ(frame, expected);
+}
+
+TEST_F(PlugObjTest, EffectErrorIsPassedBack) {
+    auto e = make(5, 5);
+    e->mode = TestEffect::Mode::Fail;
+    const auto input = pattern(5 * 5 * 4, 4);
+    auto frame = input;
+    EXPECT_EQ(e->processFrame(frame.data()), kEffectError);
+    EXPECT_EQ(frame, input) << "processFrame leaves the host frame";
+    std::vector<uint8_t> output(input.size(), 0x33);
+    EXPECT_EQ(copyFrame(*e, input.data(), output.data()), kEffectError);
+    EXPECT_EQ(output, std::vector<uint8_t>(input.size(), 0)) << "processFrameCopy fills the output with zeros";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlugObjTest, UnwrittenBytesKeepWhatOutputImage0StartedWith) {
+    auto e = make(5, 4);
+    e->mode = TestEffect::Mode::HalfWrite;
+    const size_t n = 5 * 4 * 4;
+    const auto input = pattern(n, 6);
+    auto frame = input;
+    ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    std::vector<uint8_t> expected(input.begin(), input.end());
+    std::fill(expected.begin(), expected.begin() + n / 2, 0xEE);
+    EXPECT_EQ(frame, expected) << "processFrame: the rest is the input frame";
+
+    std::vector<uint8_t> output(n, 0x33);
+    ASSERT_EQ(copyFrame(*e, input.data(), output.data()), FF_SUCCESS);
+    expected.assign(n, 0x33);
+    std::fill(expected.begin(), expected.begin() + n / 2, 0xEE);
+    EXPECT_EQ(output, expected) << "processFrameCopy: the rest is the previous output";
+}
+
+TEST_F(PlugObjTest, OutputImageWithoutDataGivesZeros) {
+    auto e = make(4, 4, FF_DEPTH_24);
+    e->mode = TestEffect::Mode::DropOutput;
+    auto frame = pattern(4 * 4 * 3, 7);
+    EXPECT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    e->returnStolen();
+    EXPECT_EQ(frame, std::vector<uint8_t>(frame.size(), 0));
+    const auto input = pattern(frame.size(), 8);
+    std::vector<uint8_t> output(frame.size(), 0x33);
+    EXPECT_EQ(copyFrame(*e, input.data(), output.data()), FF_SUCCESS);
+    e->returnStolen();
+    EXPECT_EQ(output, std::vector<uint8_t>(frame.size(), 0));
+}
+
+TEST_F(PlugObjTest, NoInputFrameChangesNothing) {
+    auto e = make(4, 4);
+    ASSERT_TRUE(e->setParameter(0, 1.5f));
+    const auto input = pattern(64, 9);
+    std::vector<uint8_t> output(64, 0x33);
+    void* inputs[1] = {const_cast<uint8_t*>(input.data())};
+    const ProcessFrameCopyStruct p{0, inputs, output.data()};
+    EXPECT_EQ(e->processFrameCopy(&p), FF_FAIL);
+    EXPECT_EQ(output, std::vector<uint8_t>(64, 0x33));
+    EXPECT_EQ(e->getParameter(0), 1.5f) << "not clamped";
+    EXPECT_EQ(e->renders, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlugObjTest, FramesInARowKeepTheirBuffers) {
+    // Pointer equality is strict under ASan, whose quarantine never hands a
+    // just-released block out again.
+    auto e = make(8, 6);
+    auto frame = pattern(8 * 6 * 4, 10);
+    ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    const uint8_t* in = e->fMulti->in[0]->data;
+    const uint8_t* out = e->fMulti->out[0]->data;
+    ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    std::vector<uint8_t> output(frame.size());
+    ASSERT_EQ(copyFrame(*e, frame.data(), output.data()), FF_SUCCESS);
+    EXPECT_EQ(e->fMulti->in[0]->data, in);
+    EXPECT_EQ(e->fMulti->out[0]->data, out);
+    EXPECT_EQ(output, inverted(frame));
+}
+
+TEST_F(PlugObjTest, SlotsAreClampedAndWrittenBackByEveryFrame) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto e = make(3, 3);
+    ASSERT_TRUE(e->setParameter(0, 1.5f));
+    ASSERT_TRUE(e->setParameter(1, -0.25f));
+    ASSERT_TRUE(e->setParameter(2, nan));
+    EXPECT_FALSE(e->setParameter(3, 0.5f));
+    EXPECT_EQ(e->getParameter(0), 1.5f) << "stored as given until the next frame";
+    EXPECT_EQ(e->getParameter(1), -0.25f);
+    EXPECT_STREQ(e->getParameterDisplay(0), "1.500000");
+    EXPECT_EQ(e->getParameterDisplay(3), nullptr);
+    auto frame = pattern(36, 11);
+    ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    EXPECT_EQ(e->getParameter(0), 1.0f);
+    EXPECT_EQ(e->getParameter(1), 0.0f);
+    EXPECT_TRUE(std::isnan(e->getParameter(2)));
+    ASSERT_EQ(e->seenParams.size(), 3u);
+    EXPECT_EQ(e->seenParams[0], 1.0f);
+    EXPECT_EQ(e->seenParams[1], 0.0f);
+
+    ASSERT_TRUE(e->setParameter(0, 7.0f));
+    std::vector<uint8_t> output(36);
+    ASSERT_EQ(copyFrame(*e, frame.data(), output.data()), FF_SUCCESS);
+    EXPECT_EQ(e->getParameter(0), 1.0f) << "processFrameCopy clamps too";
+}
+
+TEST_F(PlugObjTest, MissingSetupShowsItsBoxes) {
+    auto e = make(4, 2);
+    ASSERT_TRUE(e->setParameter(0, 1.5f));
+    const auto input = pattern(32, 12);
+    auto frame = input;
+    std::vector<uint8_t> output(32, 0x33);
+
+    e->fMultiReady = false;
+    EXPECT_EQ(e->processFrame(frame.data()), FF_FAIL);
+    EXPECT_EQ(copyFrame(*e, input.data(), output.data()), FF_FAIL);
+    EXPECT_EQ(e->getParameter(0), 1.5f) << "not clamped";
+    EXPECT_EQ(e->processFrameMulti(e->fMulti), FF_FAIL);
+    EXPECT_EQ(e->getParameter(0), 1.0f) << "the entry contract clamps before its checks";
+    e->fMultiReady = true;
+
+    FrameData* const own = e->fMulti;
+    e->fMulti = nullptr;
+    EXPECT_EQ(e->processFrameMulti(own), FF_FAIL);
+    e->fMulti = own;
+    EXPECT_EQ(e->processFrameMulti(nullptr), FF_FAIL);
+    EXPECT_EQ(e->processFrameMulti(e->fMulti), FF_FAIL) << "the frame set is still empty";
+
+    const std::vector<Box> expected = {
+        {kNotReady, "processFrame Error"},
+        {kNotReady, "processFrameCopy Error"},
+        {"Error: fMultiReady == false", "Vyr_Multi"},
+        {"Error: fMulti == NULL", "Vyr_Multi"},
+        {"Error: pFrameData == NULL", "Vyr_Multi"},
+        {"Error: No valid input data present", "Vyr_Multi"},
+    };
+    EXPECT_EQ(boxes, expected);
+    EXPECT_EQ(frame, input);
+    EXPECT_EQ(output, std::vector<uint8_t>(32, 0x33));
+    EXPECT_EQ(e->renders, 0);
+}
+
+TEST_F(PlugObjTest, CallersFrameSetStaysTheCallers) {
+    for (bool frameAfter : {false, true}) {
+        SCOPED_TRACE(frameAfter ? "processFrame after it" : "released right after it");
+        auto caller = std::make_unique<CallerFrameSet>(7, 3, 4);
+        const FrameImage inRecord = caller->inRecord, outRecord = caller->outRecord;
+        auto e = make(7, 3);
+        ASSERT_EQ(e->processFrameMulti(&caller->set), FF_SUCCESS);
+        EXPECT_EQ(caller->out, inverted(caller->in)) << "rendered into the caller's output image 0";
+        EXPECT_EQ(e->fMulti->in[0], &caller->inRecord) << "the caller's 136 bytes were copied";
+        const auto rendered = caller->out;
+        if (frameAfter) {
+            auto frame = pattern(7 * 3 * 4, 13);
+            const auto expected = inverted(frame);
+            ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+            EXPECT_EQ(frame, expected);
+            EXPECT_EQ(e->fMulti->in[0], &e->ownRecord(0));
+            EXPECT_EQ(e->fMulti->out[0], &e->ownRecord(kMaxImages));
+        }
+        e.reset();
+        EXPECT_EQ(std::memcmp(&caller->inRecord, &inRecord, sizeof inRecord), 0);
+        EXPECT_EQ(std::memcmp(&caller->outRecord, &outRecord, sizeof outRecord), 0);
+        EXPECT_EQ(caller->out, rendered);
+        caller.reset();  // the caller releases its own buffers: ASan reports any double release
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlugObjTest, RefusesCallersFrameSetsItCannotRender) {
+    const std::string noData = "Error: No valid input data present";
+    const std::string mismatch = "Error: Frame format does not match the instance";
+    struct Case {
+        const char* what;
+        void (*spoil)(CallerFrameSet&);
+        const std::string& text;
+    } cases[] = {
+        {"inCount 0", [](CallerFrameSet& c) { c.set.inCount = 0; }, noData},
+        {"outCount 0", [](CallerFrameSet& c) { c.set.outCount = 0; }, noData},
+        {"no in[0] record", [](CallerFrameSet& c) { c.set.in[0] = nullptr; }, noData},
+        {"no out[0] record", [](CallerFrameSet& c) { c.set.out[0] = nullptr; }, noData},
+        {"no input data", [](CallerFrameSet& c) { c.inRecord.data = nullptr; }, noData},
+        {"no output data", [](CallerFrameSet& c) { c.outRecord.data = nullptr; }, noData},
+        {"input channels", [](CallerFrameSet& c) { c.inRecord.channels = 3; }, mismatch},
+        {"output channels", [](CallerFrameSet& c) { c.outRecord.channels = 3; }, mismatch},
+        {"input width", [](CallerFrameSet& c) { c.inRecord.width = 6; }, mismatch},
+        {"output height", [](CallerFrameSet& c) { c.outRecord.height = 4; }, mismatch},
+    };
+    auto e = make(7, 3);
+    for (const Case& c : cases) {
+        CallerFrameSet caller(7, 3, 4);
+        c.spoil(caller);
+        const auto in = caller.in;
+        boxes.clear();
+        EXPECT_EQ(e->processFrameMulti(&caller.set), FF_FAIL) << c.what;
+        EXPECT_EQ(boxes, std::vector<Box>({{c.text, "Vyr_Multi"}})) << c.what;
+        EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33)) << c.what;
+        EXPECT_EQ(caller.in, in) << c.what;
+    }
+    EXPECT_EQ(e->renders, 0);
+    auto frame = pattern(7 * 3 * 4, 14);
+    const auto expected = inverted(frame);
+    EXPECT_EQ(e->processFrame(frame.data()), FF_SUCCESS) << "the instance goes on with its own records";
+    EXPECT_EQ(frame, expected);
+}
+
+}  // namespace
+}  // namespace vyr
