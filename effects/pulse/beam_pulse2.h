@@ -1,0 +1,50 @@
+// VyrBeamPulse2: every byte of a pixel is keyed on its own value, with its own
+// range, fade, length and counter, so each channel pulses on its own.
+#pragma once
+
+#include <array>
+
+#include "alpha_mode.h"
+#include "plug_obj.h"
+#include "pulse.h"
+
+namespace vyr {
+
+class BeamPulse2 final : public PlugObj {
+public:
+    // Four parameters per kind, in the order R, G, B, A.
+    enum Param {
+        kRangeMinR, kRangeMinG, kRangeMinB, kRangeMinA,
+        kRangeMaxR, kRangeMaxG, kRangeMaxB, kRangeMaxA,
+        kFadeR, kFadeG, kFadeB, kFadeA,
+        kLengthR, kLengthG, kLengthB, kLengthA,
+        kAlphaMode, kAmount, kParamCount
+    };
+
+    BeamPulse2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
+    uint32_t processFrameMulti(FrameData* pFrameData) override;
+
+    // Effect state, read by tests; counters of byte 0 (blue) to 3 (alpha).
+    const FrameBuffer& heldFrame() const { return fHeldFrame; }
+    const FrameBuffer& pulseFrame() const { return fPulseFrame; }
+    const ZeroedArray<int32_t>& phase(int byte) const {
+        const ZeroedArray<int32_t>* counters[] = {&fPhaseB, &fPhaseG, &fPhaseR, &fPhaseA};
+        return *counters[byte];
+    }
+
+private:
+    using Bands = std::array<PulseBand, 4>;  // indexed by byte
+
+    template <int Ch, AlphaMode Mode>
+    void pulsePixelLoop(const uint8_t* input, const Bands& bands);
+
+    FrameBuffer fHeldFrame;
+    FrameBuffer fPulseFrame;
+    ZeroedArray<int32_t> fPhaseB;
+    ZeroedArray<int32_t> fPhaseG;
+    ZeroedArray<int32_t> fPhaseR;
+    ZeroedArray<int32_t> fPhaseA;
+    ZeroedArray<int32_t> fPulseTable;
+};
+
+}  // namespace vyr
