@@ -24,7 +24,7 @@ constexpr ParamConst kParams[] = {
 constexpr PlugDescriptor kDescriptor{"test", "BeamPulse1Test", 0, "", "", BeamPulse1::kParamCount, kParams,
                                      FF_TYPE_STANDARD, true};
 
-enum : int { kRangeMin, kRangeMax, kFade, kLength, kAlphaMode, kAmount };
+using enum BeamPulse1::Param;
 
 Pixel grey(uint8_t v, uint8_t a = 255) { return {v, v, v, a}; }
 
