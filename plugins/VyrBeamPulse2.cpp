@@ -1,26 +1,3 @@
-#include <iterator>
+#include "VyrBeamPulse2.h"
 
-#include "beam_pulse2.h"
-#include "plugin.h"
-
-namespace {
-
-using vyr::BeamPulse2;
-
-constexpr vyr::ParamConst kParams[] = {
-    {0.5f, "Range Min R"},  {0.5f, "Range Min G"},  {0.5f, "Range Min B"},  {0.5f, "Range Min A"},
-    {1.0f, "Range Max R"},  {1.0f, "Range Max G"},  {1.0f, "Range Max B"},  {1.0f, "Range Max A"},
-    {0.25f, "Fade R"},      {0.25f, "Fade G"},      {0.25f, "Fade B"},      {0.25f, "Fade A"},
-    {1.0f, "Length R"},     {1.0f, "Length G"},     {1.0f, "Length B"},     {1.0f, "Length A"},
-    {0.75f, "Alpha Mode"},  {1.0f, "FX Amount"},
-};
-static_assert(std::size(kParams) == BeamPulse2::kParamCount);
-
-constexpr vyr::PlugDescriptor kDescriptor{
-    "zq9e", "VyrBeamPulse2", 894, "Repeats/pulsates the brightest areas of the input",
-    VYR_ABOUT("VyrBeamPulse2", "894"), std::size(kParams), kParams, vyr::FF_TYPE_STANDARD, true,
-};
-
-}  // namespace
-
-VYR_PLUGIN(kDescriptor, BeamPulse2)
+VYR_PLUGIN(vyr::plugins::kBeamPulse2, vyr::BeamPulse2)

@@ -1,28 +1,3 @@
-#include <iterator>
+#include "VyrTrailDecay2.h"
 
-#include "plugin.h"
-#include "trail_decay2.h"
-
-namespace {
-
-using vyr::TrailDecay2;
-
-constexpr vyr::ParamConst kParams[] = {
-    {0.7f, "Range Red"},        {0.5f, "Range Green"},      {0.4f, "Range Blue"},      {0.4f, "Range Alpha"},
-    {0.06f, "Life Fade Red"},   {0.03f, "Life Fade Green"}, {0.02f, "Life Fade Blue"}, {0.06f, "Life Fade Alpha"},
-    {0.5f, "Inp Mix Red"},      {0.5f, "Inp Mix Green"},    {0.5f, "Inp Mix Blue"},    {0.5f, "Inp Mix Alpha"},
-    {0.3f, "Front Red"},        {0.3f, "Front Green"},      {0.3f, "Front Blue"},      {1.0f, "Front Alpha"},
-    {0.3f, "Back Red"},         {0.3f, "Back Green"},       {0.3f, "Back Blue"},       {1.0f, "Back Alpha"},
-    {0.75f, "Alpha Mode"},      {1.0f, "FX Amount"},
-};
-static_assert(std::size(kParams) == TrailDecay2::kParamCount);
-
-constexpr vyr::PlugDescriptor kDescriptor{
-    "zq23", "VyrTrailDecay2", 884,
-    "Remembers changes in input pixeldata and fades them out with a delay/trail - variation 2",
-    VYR_ABOUT("VyrTrailDecay2", "884"), std::size(kParams), kParams, vyr::FF_TYPE_STANDARD, true,
-};
-
-}  // namespace
-
-VYR_PLUGIN(kDescriptor, TrailDecay2)
+VYR_PLUGIN(vyr::plugins::kTrailDecay2, vyr::TrailDecay2)
