@@ -49,14 +49,7 @@ uint32_t BeamPulse1::processFrameMulti(FrameData* pFrameData) {
     else
         colorToGray3(input, w * 3, fLumaPlane.get(), w, w, h);
 
-    if (ch == 3)
-        pulsePixelLoop<3, AlphaMode::Opaque>(input, band);
-    else if (mode == AlphaMode::Opaque)
-        pulsePixelLoop<4, AlphaMode::Opaque>(input, band);
-    else if (mode == AlphaMode::AsChannel)
-        pulsePixelLoop<4, AlphaMode::AsChannel>(input, band);
-    else
-        pulsePixelLoop<4, AlphaMode::FromInput>(input, band);
+    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { pulsePixelLoop<Ch, Mode>(input, band); });
 
     blendByAmount(outputData(), input, fPulseFrame.get(), w, h, ch, scaled(kAmount, 255),
                   mode != AlphaMode::FromInput, compPlus);

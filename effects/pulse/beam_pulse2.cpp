@@ -47,14 +47,7 @@ uint32_t BeamPulse2::processFrameMulti(FrameData* pFrameData) {
     }
     const AlphaMode mode = alphaModeOf(scaled(kAlphaMode, 2));
 
-    if (ch == 3)
-        pulsePixelLoop<3, AlphaMode::Opaque>(input, bands);
-    else if (mode == AlphaMode::Opaque)
-        pulsePixelLoop<4, AlphaMode::Opaque>(input, bands);
-    else if (mode == AlphaMode::AsChannel)
-        pulsePixelLoop<4, AlphaMode::AsChannel>(input, bands);
-    else
-        pulsePixelLoop<4, AlphaMode::FromInput>(input, bands);
+    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { pulsePixelLoop<Ch, Mode>(input, bands); });
 
     blendByAmount(outputData(), input, fPulseFrame.get(), width(), height(), ch, scaled(kAmount, 255), true,
                   compPlus);

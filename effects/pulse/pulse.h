@@ -7,6 +7,7 @@
 
 #include "alpha_mode.h"
 #include "buffer.h"
+#include "wrap_math.h"
 
 namespace vyr {
 
@@ -29,10 +30,10 @@ constexpr int32_t kCapture = -1;
 // integer a parameter can give keeps the table index in bounds.
 inline int32_t pulseStep(int32_t key, int32_t& phase, const PulseBand& band, const int32_t* table) {
     if (band.rangeLo < key && key < band.rangeHi) {
-        phase = int32_t(uint32_t(key) * uint32_t(band.phaseScale));
+        phase = wrapMul(key, band.phaseScale);
         return kCapture;
     }
-    const int32_t t = int32_t(uint32_t(phase) - uint32_t(band.phaseStep));
+    const int32_t t = wrapSub(phase, band.phaseStep);
     if (t <= 0) {
         phase = 0;
         return 0;

@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "alpha_mode.h"
+#include "wrap_math.h"
 
 namespace vyr {
-
-// 32-bit two's-complement arithmetic that wraps: a NaN parameter scales to
-// INT32_MIN, and the rules must not overflow on it.
-inline int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-inline int32_t wrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
 // One byte's parameters, with the products of the rules formed once per call.
 struct TrailChannel {
@@ -93,13 +89,9 @@ struct TrailGenericPath {
 // one of the alpha modes; null for any other pixel size.
 template <class Path, TrailKey Key>
 TrailSpan selectTrailSpan(int ch, AlphaMode mode) {
-    if (ch == 3) return Path::template span<Key, 3, AlphaMode::Opaque>;
-    if (ch != 4) return nullptr;
-    switch (mode) {
-        case AlphaMode::Opaque: return Path::template span<Key, 4, AlphaMode::Opaque>;
-        case AlphaMode::AsChannel: return Path::template span<Key, 4, AlphaMode::AsChannel>;
-        default: return Path::template span<Key, 4, AlphaMode::FromInput>;
-    }
+    TrailSpan span = nullptr;
+    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { span = Path::template span<Key, Ch, Mode>; });
+    return span;
 }
 
 template <class Path>

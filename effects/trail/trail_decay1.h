@@ -3,12 +3,11 @@
 // colour.
 #pragma once
 
-#include "plug_obj.h"
-#include "trail.h"
+#include "trail_effect.h"
 
 namespace vyr {
 
-class TrailDecay1 final : public PlugObj {
+class TrailDecay1 final : public TrailEffect {
 public:
     enum Param {
         kDetectRange, kLifeFade, kInputMix,
@@ -17,18 +16,11 @@ public:
         kFrontAlpha, kBackAlpha, kAlphaMode, kAmount, kParamCount
     };
 
-    TrailDecay1(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
-    uint32_t processFrameMulti(FrameData* pFrameData) override;
-
-    // Effect state, read by tests.
-    const FrameBuffer& prevFrame() const { return fPrevFrame; }
-    const FrameBuffer& trailFrame() const { return fTrailFrame; }
+    TrailDecay1(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
+        : TrailEffect(descriptor, videoInfo, TrailKey::Grey, kAlphaMode, kAmount) {}
 
 private:
-    TrailParams trailParams() const;
-
-    FrameBuffer fPrevFrame;
-    FrameBuffer fTrailFrame;
+    TrailParams trailParams() const override;
 };
 
 }  // namespace vyr

@@ -1,13 +1,6 @@
 #include "trail_decay2.h"
 
-#include <cstring>
-
-#include "blend.h"
-
 namespace vyr {
-
-TrailDecay2::TrailDecay2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-    : PlugObj(descriptor, videoInfo), fPrevFrame(newFrameBuffer()), fTrailFrame(newFrameBuffer()) {}
 
 TrailParams TrailDecay2::trailParams() const {
     // Byte b (B, G, R, A) reads the parameter at this offset within each family.
@@ -20,17 +13,6 @@ TrailParams TrailDecay2::trailParams() const {
                                      scaled(kBackRed + o, 255));
     }
     return p;
-}
-
-uint32_t TrailDecay2::processFrameMulti(FrameData* pFrameData) {
-    if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
-    const int ch = inputChannels();
-    const uint8_t* input = inputData();
-    trailPixelLoop(TrailKey::Byte, ch, alphaModeOf(scaled(kAlphaMode, 2)), input, fPrevFrame.get(), fTrailFrame.get(),
-                   pixelCount(), trailParams());
-    std::memcpy(fPrevFrame.get(), input, pixelCount() * size_t(ch));
-    blendByAmount(outputData(), input, fTrailFrame.get(), width(), height(), ch, scaled(kAmount, 255), true, compPlus);
-    return FF_SUCCESS;
 }
 
 }  // namespace vyr

@@ -2,12 +2,11 @@
 // frame and has its own threshold, fade, mix, front and back value.
 #pragma once
 
-#include "plug_obj.h"
-#include "trail.h"
+#include "trail_effect.h"
 
 namespace vyr {
 
-class TrailDecay2 final : public PlugObj {
+class TrailDecay2 final : public TrailEffect {
 public:
     // Five families of four parameters, each in the order Red, Green, Blue, Alpha.
     enum Param {
@@ -19,18 +18,11 @@ public:
         kAlphaMode, kAmount, kParamCount
     };
 
-    TrailDecay2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
-    uint32_t processFrameMulti(FrameData* pFrameData) override;
-
-    // Effect state, read by tests.
-    const FrameBuffer& prevFrame() const { return fPrevFrame; }
-    const FrameBuffer& trailFrame() const { return fTrailFrame; }
+    TrailDecay2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
+        : TrailEffect(descriptor, videoInfo, TrailKey::Byte, kAlphaMode, kAmount) {}
 
 private:
-    TrailParams trailParams() const;
-
-    FrameBuffer fPrevFrame;
-    FrameBuffer fTrailFrame;
+    TrailParams trailParams() const override;
 };
 
 }  // namespace vyr
