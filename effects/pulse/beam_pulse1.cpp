@@ -1,30 +1,19 @@
 #include "beam_pulse1.h"
 
-#include "blend.h"
 #include "gray.h"
-#include "parallel.h"
 
 namespace vyr {
 
 BeamPulse1::BeamPulse1(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-    : PlugObj(descriptor, videoInfo),
-      fHeldFrame(newFrameBuffer()),
-      fPulseFrame(newFrameBuffer()),
-      fLumaPlane(pixelCount()),
-      fPhase(pixelCount()),
-      fPulseTable(makePulseTable()) {}
+    : PulseEffect(descriptor, videoInfo), fLumaPlane(pixelCount()), fPhase(pixelCount()) {}
 
 template <int Ch, AlphaMode Mode>
 void BeamPulse1::pulsePixelLoop(const uint8_t* input, const PulseBand& band) {
     const uint8_t* luma = fLumaPlane.get();
     const int32_t* table = fPulseTable.get();
     int32_t* phase = fPhase.get();
-    uint8_t* held = fHeldFrame.get();
-    uint8_t* effect = fPulseFrame.get();
-    staticParallelFor(int64_t(pixelCount()), [&](int64_t i) {
-        const uint8_t* in = input + i * Ch;
-        uint8_t* c = held + i * Ch;
-        uint8_t* e = effect + i * Ch;
+    forEachPixel<Ch>(input, [&](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
+        // One luma key decides for every byte of the pixel.
         const int32_t w = pulseStep(luma[i], phase[i], band, table);
         for (int b = 0; b < 3; ++b) e[b] = pulseByte(w, in[b], c[b]);
         if constexpr (Ch == 4) {
@@ -51,8 +40,8 @@ uint32_t BeamPulse1::processFrameMulti(FrameData* pFrameData) {
 
     forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { pulsePixelLoop<Ch, Mode>(input, band); });
 
-    blendByAmount(outputData(), input, fPulseFrame.get(), w, h, ch, scaled(kAmount, 255),
-                  mode != AlphaMode::FromInput, compPlus);
+    // Only "Alpha Mode" from input makes the output opaque.
+    mixOutput(input, ch, scaled(kAmount, 255), mode != AlphaMode::FromInput);
     return FF_SUCCESS;
 }
 

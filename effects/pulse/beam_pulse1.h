@@ -3,32 +3,26 @@
 #pragma once
 
 #include "alpha_mode.h"
-#include "plug_obj.h"
-#include "pulse.h"
+#include "pulse_effect.h"
 
 namespace vyr {
 
-class BeamPulse1 final : public PlugObj {
+class BeamPulse1 final : public PulseEffect {
 public:
     enum Param { kRangeMin, kRangeMax, kFade, kLength, kAlphaMode, kAmount, kParamCount };
 
     BeamPulse1(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
     uint32_t processFrameMulti(FrameData* pFrameData) override;
 
-    // Effect state, read by tests.
-    const FrameBuffer& heldFrame() const { return fHeldFrame; }
-    const FrameBuffer& pulseFrame() const { return fPulseFrame; }
+    // The counters, read by tests.
     const ZeroedArray<int32_t>& phase() const { return fPhase; }
 
 private:
     template <int Ch, AlphaMode Mode>
     void pulsePixelLoop(const uint8_t* input, const PulseBand& band);
 
-    FrameBuffer fHeldFrame;
-    FrameBuffer fPulseFrame;
     ZeroedArray<uint8_t> fLumaPlane;
     ZeroedArray<int32_t> fPhase;
-    ZeroedArray<int32_t> fPulseTable;
 };
 
 }  // namespace vyr

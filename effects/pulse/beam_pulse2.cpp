@@ -1,19 +1,13 @@
 #include "beam_pulse2.h"
 
-#include "blend.h"
-#include "parallel.h"
-
 namespace vyr {
 
 BeamPulse2::BeamPulse2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-    : PlugObj(descriptor, videoInfo),
-      fHeldFrame(newFrameBuffer()),
-      fPulseFrame(newFrameBuffer()),
+    : PulseEffect(descriptor, videoInfo),
       fPhaseB(pixelCount()),
       fPhaseG(pixelCount()),
       fPhaseR(pixelCount()),
-      fPhaseA(pixelCount()),
-      fPulseTable(makePulseTable()) {}
+      fPhaseA(pixelCount()) {}
 
 template <int Ch, AlphaMode Mode>
 void BeamPulse2::pulsePixelLoop(const uint8_t* input, const Bands& bands) {
@@ -21,12 +15,8 @@ void BeamPulse2::pulsePixelLoop(const uint8_t* input, const Bands& bands) {
     constexpr int kPulsed = Ch == 4 && Mode == AlphaMode::AsChannel ? 4 : 3;
     int32_t* const phase[4] = {fPhaseB.get(), fPhaseG.get(), fPhaseR.get(), fPhaseA.get()};
     const int32_t* table = fPulseTable.get();
-    uint8_t* held = fHeldFrame.get();
-    uint8_t* effect = fPulseFrame.get();
-    staticParallelFor(int64_t(pixelCount()), [&](int64_t i) {
-        const uint8_t* in = input + i * Ch;
-        uint8_t* c = held + i * Ch;
-        uint8_t* e = effect + i * Ch;
+    forEachPixel<Ch>(input, [&](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
+        // Every byte is its own key, with its own band and counter.
         for (int b = 0; b < kPulsed; ++b) e[b] = pulseByte(pulseStep(in[b], phase[b][i], bands[b], table), in[b], c[b]);
         if constexpr (Ch == 4 && Mode != AlphaMode::AsChannel) fixedAlpha<Mode>(in, c, e);
     });
@@ -49,8 +39,7 @@ uint32_t BeamPulse2::processFrameMulti(FrameData* pFrameData) {
 
     forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { pulsePixelLoop<Ch, Mode>(input, bands); });
 
-    blendByAmount(outputData(), input, fPulseFrame.get(), width(), height(), ch, scaled(kAmount, 255), true,
-                  compPlus);
+    mixOutput(input, ch, scaled(kAmount, 255), true);
     return FF_SUCCESS;
 }
 

@@ -5,12 +5,11 @@
 #include <array>
 
 #include "alpha_mode.h"
-#include "plug_obj.h"
-#include "pulse.h"
+#include "pulse_effect.h"
 
 namespace vyr {
 
-class BeamPulse2 final : public PlugObj {
+class BeamPulse2 final : public PulseEffect {
 public:
     // Four parameters per kind, in the order R, G, B, A.
     enum Param {
@@ -24,9 +23,7 @@ public:
     BeamPulse2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
     uint32_t processFrameMulti(FrameData* pFrameData) override;
 
-    // Effect state, read by tests; counters of byte 0 (blue) to 3 (alpha).
-    const FrameBuffer& heldFrame() const { return fHeldFrame; }
-    const FrameBuffer& pulseFrame() const { return fPulseFrame; }
+    // The counters of byte 0 (blue) to 3 (alpha), read by tests.
     const ZeroedArray<int32_t>& phase(int byte) const {
         const ZeroedArray<int32_t>* counters[] = {&fPhaseB, &fPhaseG, &fPhaseR, &fPhaseA};
         return *counters[byte];
@@ -38,13 +35,10 @@ private:
     template <int Ch, AlphaMode Mode>
     void pulsePixelLoop(const uint8_t* input, const Bands& bands);
 
-    FrameBuffer fHeldFrame;
-    FrameBuffer fPulseFrame;
     ZeroedArray<int32_t> fPhaseB;
     ZeroedArray<int32_t> fPhaseG;
     ZeroedArray<int32_t> fPhaseR;
     ZeroedArray<int32_t> fPhaseA;
-    ZeroedArray<int32_t> fPulseTable;
 };
 
 }  // namespace vyr
