@@ -1,68 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
-#include "beam_pulse1.h"
-#include "platform.h"
+#include "VyrBeamPulse1.h"
+#include "effect_rig.h"
 #include "pulse.h"
 
-namespace vyr {
+namespace vyr::test {
 namespace {
 
-using Frame = std::vector<uint8_t>;
-using Pixel = std::array<uint8_t, 4>;  // B, G, R, A (A dropped at 24 bits)
-
-constexpr ParamConst kParams[] = {
-    {0.5f, "Range Min"}, {1.0f, "Range Max"},   {0.25f, "Fade"},
-    {1.0f, "Length"},    {0.75f, "Alpha Mode"}, {1.0f, "FX Amount"},
-};
-constexpr PlugDescriptor kDescriptor{"test", "BeamPulse1Test", 0, "", "", BeamPulse1::kParamCount, kParams,
-                                     FF_TYPE_STANDARD, true};
-
+using Rig = EffectRig<BeamPulse1, plugins::kBeamPulse1>;
 using enum BeamPulse1::Param;
 
 Pixel grey(uint8_t v, uint8_t a = 255) { return {v, v, v, a}; }
-
-// One instance of w x h pixels with helpers to feed it frames.
-struct Rig {
-    Rig(uint32_t w, uint32_t h, uint32_t depth)
-        : fx(kDescriptor, VideoInfoStruct{w, h, depth, 0}), ch(depth == FF_DEPTH_32 ? 4 : 3) {}
-
-    void set(int index, float value) { fx.fParam[index].value = value; }
-
-    Frame frame(std::initializer_list<Pixel> pixels) const {
-        Frame f;
-        for (const Pixel& p : pixels) f.insert(f.end(), p.begin(), p.begin() + ch);
-        return f;
-    }
-    // Renders a frame in place and answers the output.
-    Frame run(Frame f) {
-        EXPECT_EQ(fx.processFrame(f.data()), FF_SUCCESS);
-        return f;
-    }
-    Frame run(std::initializer_list<Pixel> pixels) { return run(frame(pixels)); }
-
-    int32_t phase(size_t i) const { return fx.phase()[i]; }
-    uint8_t held(size_t i, int b) const { return fx.heldFrame()[i * ch + b]; }
-    uint8_t effect(size_t i, int b) const { return fx.pulseFrame()[i * ch + b]; }
-
-    BeamPulse1 fx;
-    int ch;
-};
-
-// Silences the entry contract's boxes while alive and counts them.
-struct BoxCounter {
-    BoxCounter() {
-        setErrorBoxSink([](const char*, const char*, void* c) { ++*static_cast<int*>(c); }, &count);
-    }
-    ~BoxCounter() { setErrorBoxSink(nullptr, nullptr); }
-    int count = 0;
-};
 
 TEST(PulseTable, Values) {
     const ZeroedArray<int32_t> s = makePulseTable();
@@ -108,7 +61,7 @@ TEST(BeamPulse1, CapturesStrictlyInsideRange) {
             Rig rig(uint32_t(r.probes.size()), 1, depth);
             rig.set(kRangeMin, r.rangeMin);
             rig.set(kRangeMax, r.rangeMax);
-            Frame in;
+            Bytes in;
             for (const Probe& p : r.probes) in.insert(in.end(), p.pixel.begin(), p.pixel.begin() + rig.ch);
             EXPECT_EQ(rig.run(in), in);  // capture and expiry both show the input
             for (size_t i = 0; i < r.probes.size(); ++i) {
@@ -126,7 +79,7 @@ TEST(BeamPulse1, EffectByteFormula) {
     for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
         Rig rig(2, 1, depth);
         rig.run({grey(200), grey(200)});
-        const Frame out = rig.run({grey(10), grey(255)});
+        const Bytes out = rig.run({grey(10), grey(255)});
         for (int b = 0; b < 3; ++b) {
             EXPECT_EQ(rig.effect(0, b), 86);
             EXPECT_EQ(rig.effect(1, b), 232);
@@ -167,7 +120,7 @@ TEST(BeamPulse1, PulseLengths) {
         rig.run({grey(c.y)});
         int frames = 0;
         for (int k = 0; k < 300; ++k) {
-            const Frame out = rig.run({grey(255)});
+            const Bytes out = rig.run({grey(255)});
             if (k == 0) {
                 EXPECT_EQ(rig.phase(0), c.firstCounter);
             }
@@ -197,8 +150,8 @@ TEST(BeamPulse1, FadeZeroKeepsItsWeight) {
     rig.set(kLength, 2048 / 65536.0f);  // 129 * 2048 = 4 * 65536 + 2048: S[2048] = 255
     rig.run({grey(129)});
     for (int k = 0; k < 100; ++k) {
-        const Frame out = rig.run({grey(10)});
-        ASSERT_EQ(out, Frame(3, 10 + ((119 * 255) >> 8))) << k;  // 128
+        const Bytes out = rig.run({grey(10)});
+        ASSERT_EQ(out, Bytes(3, 10 + ((119 * 255) >> 8))) << k;  // 128
         ASSERT_EQ(rig.phase(0), 2048) << k;
     }
 }
@@ -209,7 +162,7 @@ TEST(BeamPulse1, RecaptureRestarts) {
     rig.run({grey(200)});
     for (int k = 0; k < 5; ++k) rig.run({grey(255)});
     EXPECT_EQ(rig.phase(0), 65536 - 5 * 256);
-    EXPECT_EQ(rig.run({grey(150)}), Frame(3, 150));
+    EXPECT_EQ(rig.run({grey(150)}), Bytes(3, 150));
     EXPECT_EQ(rig.phase(0), 150 * 65536);
     EXPECT_EQ(rig.held(0, 0), 150);
     rig.run({grey(255)});
@@ -232,8 +185,8 @@ TEST(BeamPulse1, AlphaModes) {
         Rig rig(1, 1, FF_DEPTH_32);
         rig.set(kAlphaMode, c.alphaMode);
         rig.run({grey(200, 77)});
-        const Frame out = rig.run({grey(255, 200)});
-        EXPECT_EQ(out, (Frame{232, 232, 232, c.outA}));
+        const Bytes out = rig.run({grey(255, 200)});
+        EXPECT_EQ(out, (Bytes{232, 232, 232, c.outA}));
         EXPECT_EQ(rig.held(0, 3), c.heldA);
         EXPECT_EQ(rig.effect(0, 3), c.effectA);
     }
@@ -244,7 +197,7 @@ TEST(BeamPulse1, AlphaModes) {
 TEST(BeamPulse1, FirstFrameShowsInput) {
     for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
         Rig rig(3, 2, depth);
-        const Frame in = rig.frame({{0, 0, 0, 0}, {255, 255, 255, 17}, {12, 200, 90, 128},
+        const Bytes in = rig.frame({{0, 0, 0, 0}, {255, 255, 255, 17}, {12, 200, 90, 128},
                                     {255, 0, 0, 255}, grey(127, 3), {0, 0, 255, 99}});
         EXPECT_EQ(rig.run(in), in);
         // Only pixel 2 (luma 131) is in the range.
@@ -262,8 +215,8 @@ TEST(BeamPulse1, FxAmountEnds) {
             Rig rig(2, 1, depth);
             rig.set(kAmount, amount);
             rig.run({grey(200), grey(200)});
-            const Frame in = rig.frame({grey(10, 40), grey(255, 60)});
-            const Frame out = rig.run(in);
+            const Bytes in = rig.frame({grey(10, 40), grey(255, 60)});
+            const Bytes out = rig.run(in);
             for (size_t i = 0; i < 2; ++i)
                 for (int b = 0; b < 3; ++b)
                     EXPECT_EQ(out[i * rig.ch + b], amount == 0 ? in[i * rig.ch + b] : rig.effect(i, b));
@@ -277,14 +230,14 @@ TEST(BeamPulse1, RefusedCallKeepsState) {
     Rig rig(2, 1, FF_DEPTH_32);
     rig.run({grey(200), grey(150)});
     rig.run({grey(255), grey(150)});
-    const Frame held(rig.fx.heldFrame().get(), rig.fx.heldFrame().get() + 8);
+    const Bytes held = rig.whole(rig.fx.heldFrame());
     const std::vector<int32_t> phase{rig.phase(0), rig.phase(1)};
-    BoxCounter boxes;
+    CaughtBoxes boxes;
     FrameData empty{};
     EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
     EXPECT_EQ(rig.fx.processFrameMulti(&empty), FF_FAIL);
     EXPECT_EQ(boxes.count, 2);
-    EXPECT_EQ(Frame(rig.fx.heldFrame().get(), rig.fx.heldFrame().get() + 8), held);
+    EXPECT_EQ(rig.whole(rig.fx.heldFrame()), held);
     EXPECT_EQ(rig.phase(0), phase[0]);
     EXPECT_EQ(rig.phase(1), phase[1]);
     // The instance goes on from where it was.
@@ -302,7 +255,7 @@ TEST(BeamPulse1, NanParameters) {
         rig.run({grey(255), grey(10)});
         for (int i = 0; i < BeamPulse1::kParamCount; ++i) rig.set(i, nan);
         for (int k = 0; k < 3; ++k) {
-            const Frame in = rig.frame({grey(200, 5), grey(10, 6)});
+            const Bytes in = rig.frame({grey(200, 5), grey(10, 6)});
             rig.run(in);
             for (size_t i = 0; i < 2; ++i) {
                 EXPECT_EQ(rig.phase(i), 0);
@@ -321,7 +274,7 @@ TEST(BeamPulse1, SingleNanParameter) {
         rig.set(slot, std::nanf(""));
         rig.run({grey(200), grey(129)});
         for (int k = 0; k < 3; ++k) {
-            const Frame in = rig.frame({grey(255), grey(10)});
+            const Bytes in = rig.frame({grey(255), grey(10)});
             rig.run(in);
             for (size_t i = 0; i < 2; ++i) {
                 for (int b = 0; b < 3; ++b) {
@@ -336,4 +289,4 @@ TEST(BeamPulse1, SingleNanParameter) {
 }
 
 }  // namespace
-}  // namespace vyr
+}  // namespace vyr::test

@@ -3,54 +3,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
-#include "beam_pulse2.h"
-#include "platform.h"
+#include "VyrBeamPulse2.h"
+#include "effect_rig.h"
 
-namespace vyr {
+namespace vyr::test {
 namespace {
 
-using Frame = std::vector<uint8_t>;
-using Pixel = std::array<uint8_t, 4>;  // B, G, R, A (A dropped at 24 bits)
-
-constexpr ParamConst kParams[] = {
-    {0.5f, "Range Min R"}, {0.5f, "Range Min G"}, {0.5f, "Range Min B"}, {0.5f, "Range Min A"},
-    {1.0f, "Range Max R"}, {1.0f, "Range Max G"}, {1.0f, "Range Max B"}, {1.0f, "Range Max A"},
-    {0.25f, "Fade R"},     {0.25f, "Fade G"},     {0.25f, "Fade B"},     {0.25f, "Fade A"},
-    {1.0f, "Length R"},    {1.0f, "Length G"},    {1.0f, "Length B"},    {1.0f, "Length A"},
-    {0.75f, "Alpha Mode"}, {1.0f, "FX Amount"},
-};
-constexpr PlugDescriptor kDescriptor{"test", "BeamPulse2Test", 0, "", "", BeamPulse2::kParamCount, kParams,
-                                     FF_TYPE_STANDARD, true};
-
+using Rig = EffectRig<BeamPulse2, plugins::kBeamPulse2>;
 using P = BeamPulse2::Param;
-
-struct Rig {
-    Rig(uint32_t w, uint32_t h, uint32_t depth)
-        : fx(kDescriptor, VideoInfoStruct{w, h, depth, 0}), ch(depth == FF_DEPTH_32 ? 4 : 3) {}
-
-    void set(int index, float value) { fx.fParam[index].value = value; }
-
-    Frame frame(std::initializer_list<Pixel> pixels) const {
-        Frame f;
-        for (const Pixel& p : pixels) f.insert(f.end(), p.begin(), p.begin() + ch);
-        return f;
-    }
-    Frame run(Frame f) {
-        EXPECT_EQ(fx.processFrame(f.data()), FF_SUCCESS);
-        return f;
-    }
-    Frame run(std::initializer_list<Pixel> pixels) { return run(frame(pixels)); }
-
-    int32_t phase(size_t i, int b) const { return fx.phase(b)[i]; }
-    uint8_t held(size_t i, int b) const { return fx.heldFrame()[i * ch + b]; }
-    uint8_t effect(size_t i, int b) const { return fx.pulseFrame()[i * ch + b]; }
-
-    BeamPulse2 fx;
-    int ch;
-};
 
 // Each parameter acts on its own byte only: R on byte 2, G on 1, B on 0, A on 3.
 TEST(BeamPulse2, ParametersActOnTheirByte) {
@@ -105,7 +67,7 @@ TEST(BeamPulse2, PulseLengthPerByte) {
         rig.run({captured});
         std::array<int, 4> frames{kNever, kNever, kNever, kNever};
         for (int k = 0; k < c.frameCount; ++k) {
-            const Frame out = rig.run({{255, 255, 255, 255}});
+            const Bytes out = rig.run({{255, 255, 255, 255}});
             for (int b = 0; b < 4; ++b) {
                 // Byte 3 of the output is the input's: watch the effect image.
                 const uint8_t shown = b < 3 ? out[b] : rig.effect(0, 3);
@@ -135,7 +97,7 @@ TEST(BeamPulse2, AlphaModes) {
         Rig rig(1, 1, FF_DEPTH_32);
         rig.set(P::kAlphaMode, c.alphaMode);
         rig.run({{200, 200, 200, 150}});
-        const Frame out = rig.run({{255, 255, 255, 20}});
+        const Bytes out = rig.run({{255, 255, 255, 20}});
         EXPECT_EQ(out[3], 20);
         EXPECT_EQ(rig.held(0, 3), c.heldA);
         EXPECT_EQ(rig.effect(0, 3), c.effectA);
@@ -148,13 +110,12 @@ TEST(BeamPulse2, AlphaModes) {
 TEST(BeamPulse2, Depth24IgnoresAlphaGroup) {
     Rig plain(2, 1, FF_DEPTH_24), odd(2, 1, FF_DEPTH_24);
     for (int p : {P::kRangeMinA, P::kRangeMaxA, P::kFadeA, P::kLengthA, P::kAlphaMode}) odd.set(p, 0.0f);
-    const Frame frames[] = {plain.frame({{200, 130, 250, 0}, {10, 240, 128, 0}}),
+    const Bytes frames[] = {plain.frame({{200, 130, 250, 0}, {10, 240, 128, 0}}),
                             plain.frame({{255, 255, 0, 0}, {12, 34, 56, 0}}),
                             plain.frame({{255, 0, 255, 0}, {0, 0, 0, 0}})};
-    for (const Frame& f : frames) {
+    for (const Bytes& f : frames) {
         EXPECT_EQ(plain.run(f), odd.run(f));
-        EXPECT_EQ(Frame(plain.fx.pulseFrame().get(), plain.fx.pulseFrame().get() + 6),
-                  Frame(odd.fx.pulseFrame().get(), odd.fx.pulseFrame().get() + 6));
+        EXPECT_EQ(plain.whole(plain.fx.pulseFrame()), odd.whole(odd.fx.pulseFrame()));
         EXPECT_EQ(odd.phase(0, 3), 0);
         EXPECT_EQ(odd.phase(1, 3), 0);
     }
@@ -164,7 +125,7 @@ TEST(BeamPulse2, Depth24IgnoresAlphaGroup) {
 TEST(BeamPulse2, FirstFrameShowsInput) {
     for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
         Rig rig(3, 2, depth);
-        const Frame in = rig.frame({{0, 0, 0, 0}, {255, 255, 255, 17}, {12, 200, 90, 128},
+        const Bytes in = rig.frame({{0, 0, 0, 0}, {255, 255, 255, 17}, {12, 200, 90, 128},
                                     {255, 0, 130, 255}, {127, 128, 3, 200}, {0, 0, 255, 99}});
         EXPECT_EQ(rig.run(in), in);
         EXPECT_EQ(rig.phase(2, 1), 200 * 255);
@@ -181,8 +142,8 @@ TEST(BeamPulse2, FxAmountEnds) {
             Rig rig(1, 1, depth);
             rig.set(P::kAmount, amount);
             rig.run({{200, 150, 250, 180}});
-            const Frame in = rig.frame({{10, 20, 30, 40}});
-            const Frame out = rig.run(in);
+            const Bytes in = rig.frame({{10, 20, 30, 40}});
+            const Bytes out = rig.run(in);
             for (int b = 0; b < 3; ++b) EXPECT_EQ(out[b], amount == 0 ? in[b] : rig.effect(0, b));
             if (rig.ch == 4) {
                 EXPECT_EQ(out[3], 40);
@@ -196,13 +157,15 @@ TEST(BeamPulse2, RefusedCallKeepsState) {
     Rig rig(1, 1, FF_DEPTH_32);
     rig.run({{200, 150, 250, 180}});
     rig.run({{10, 20, 30, 40}});
-    const Frame held(rig.fx.heldFrame().get(), rig.fx.heldFrame().get() + 4);
+    const Bytes held = rig.whole(rig.fx.heldFrame());
     std::array<int32_t, 4> phase;
     for (int b = 0; b < 4; ++b) phase[b] = rig.phase(0, b);
-    setErrorBoxSink([](const char*, const char*, void*) {}, nullptr);
-    EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
-    setErrorBoxSink(nullptr, nullptr);
-    EXPECT_EQ(Frame(rig.fx.heldFrame().get(), rig.fx.heldFrame().get() + 4), held);
+    {
+        const CaughtBoxes boxes;
+        EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
+        EXPECT_EQ(boxes.count, 1);
+    }
+    EXPECT_EQ(rig.whole(rig.fx.heldFrame()), held);
     for (int b = 0; b < 4; ++b) EXPECT_EQ(rig.phase(0, b), phase[b]);
 }
 
@@ -215,7 +178,7 @@ TEST(BeamPulse2, NanParameters) {
         rig.run({{10, 20, 30, 40}, {0, 0, 0, 0}});
         for (int i = 0; i < BeamPulse2::kParamCount; ++i) rig.set(i, std::nanf(""));
         for (int k = 0; k < 3; ++k) {
-            const Frame in = rig.frame({{200, 150, 250, 180}, {1, 2, 3, 4}});
+            const Bytes in = rig.frame({{200, 150, 250, 180}, {1, 2, 3, 4}});
             EXPECT_EQ(rig.run(in), in);
             for (size_t i = 0; i < 2; ++i)
                 for (int b = 0; b < 3; ++b) EXPECT_EQ(rig.phase(i, b), 0);
@@ -224,4 +187,4 @@ TEST(BeamPulse2, NanParameters) {
 }
 
 }  // namespace
-}  // namespace vyr
+}  // namespace vyr::test

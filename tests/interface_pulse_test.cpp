@@ -4,38 +4,33 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_check.h"
 #include "plugin_host.h"
 
 namespace vyr::test {
 namespace {
 
-struct ParamRow {
-    const char* name;
-    float defaultValue;
-};
-
 struct PulsePlugin {
-    const char* name;
-    const char* id;
-    uint32_t minor;
-    std::vector<ParamRow> params;
+    ExpectedDescriptor descriptor;
     uint32_t alphaModeIndex;
     // The pulse of grey 200 seen over grey 10 and grey 255 in the next frame.
     uint8_t overDark, overWhite;
     bool opaqueAtAlphaModeOne;
 };
 
+constexpr const char* kDescription = "Repeats/pulsates the brightest areas of the input";
+
 const PulsePlugin kPlugins[] = {
-    {"VyrBeamPulse1", "zq1d", 898,
-     {{"Range Min", 0.5f}, {"Range Max", 1.0f}, {"Fade", 0.25f}, {"Length", 1.0f}, {"Alpha Mode", 0.75f},
-      {"FX Amount", 1.0f}},
+    {{"VyrBeamPulse1", "zq1d", 898, kDescription,
+      {{"Range Min", 0.5f}, {"Range Max", 1.0f}, {"Fade", 0.25f}, {"Length", 1.0f}, {"Alpha Mode", 0.75f},
+       {"FX Amount", 1.0f}}},
      4, 86, 232, true},  // counter 65536 - 256, weight 103
-    {"VyrBeamPulse2", "zq9e", 894,
-     {{"Range Min R", 0.5f}, {"Range Min G", 0.5f}, {"Range Min B", 0.5f}, {"Range Min A", 0.5f},
-      {"Range Max R", 1.0f}, {"Range Max G", 1.0f}, {"Range Max B", 1.0f}, {"Range Max A", 1.0f},
-      {"Fade R", 0.25f}, {"Fade G", 0.25f}, {"Fade B", 0.25f}, {"Fade A", 0.25f},
-      {"Length R", 1.0f}, {"Length G", 1.0f}, {"Length B", 1.0f}, {"Length A", 1.0f},
-      {"Alpha Mode", 0.75f}, {"FX Amount", 1.0f}},
+    {{"VyrBeamPulse2", "zq9e", 894, kDescription,
+      {{"Range Min R", 0.5f}, {"Range Min G", 0.5f}, {"Range Min B", 0.5f}, {"Range Min A", 0.5f},
+       {"Range Max R", 1.0f}, {"Range Max G", 1.0f}, {"Range Max B", 1.0f}, {"Range Max A", 1.0f},
+       {"Fade R", 0.25f}, {"Fade G", 0.25f}, {"Fade B", 0.25f}, {"Fade A", 0.25f},
+       {"Length R", 1.0f}, {"Length G", 1.0f}, {"Length B", 1.0f}, {"Length A", 1.0f},
+       {"Alpha Mode", 0.75f}, {"FX Amount", 1.0f}}},
      16, 197, 200, false},  // counter 200 * 255 - 63, weight 252
 };
 
@@ -43,7 +38,7 @@ class PulseInterface : public testing::TestWithParam<PulsePlugin> {
 protected:
     void SetUp() override { ASSERT_TRUE(plugin.ok()) << dlerror(); }
 
-    LoadedPlugin plugin{GetParam().name};
+    LoadedPlugin plugin{GetParam().descriptor.name};
 };
 
 std::vector<uint8_t> greys(std::initializer_list<uint8_t> values, int ch, uint8_t alpha = 255) {
@@ -55,33 +50,7 @@ std::vector<uint8_t> greys(std::initializer_list<uint8_t> values, int ch, uint8_
     return f;
 }
 
-TEST_P(PulseInterface, Descriptor) {
-    const PulsePlugin& p = GetParam();
-    const auto* info = static_cast<const PlugInfoStruct*>(plugin.call(FF_GETINFO, mixedU(0)).PointerValue);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(std::string(info->PluginUniqueID, 4), p.id);
-    std::string name(p.name);
-    name.resize(16, '\0');  // NUL-padded field
-    EXPECT_EQ(std::string(info->PluginName, 16), name);
-
-    const auto* ext =
-        static_cast<const PlugExtendedInfoStruct*>(plugin.call(FF_GETEXTENDEDINFO, mixedU(0)).PointerValue);
-    ASSERT_NE(ext, nullptr);
-    EXPECT_EQ(ext->PluginMajorVersion, 3u);
-    EXPECT_EQ(ext->PluginMinorVersion, p.minor);
-    EXPECT_STREQ(ext->Description, "Repeats/pulsates the brightest areas of the input");
-    const std::string aboutStart = std::string(p.name) + " - Version 3." + std::to_string(p.minor) + " - ";
-    EXPECT_EQ(std::string(ext->About).substr(0, aboutStart.size()), aboutStart);
-
-    ASSERT_EQ(plugin.callU(FF_GETNUMPARAMETERS, 0), p.params.size());
-    for (uint32_t i = 0; i < p.params.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(static_cast<const char*>(plugin.call(FF_GETPARAMETERNAME, mixedU(i)).PointerValue),
-                     p.params[i].name);
-        EXPECT_EQ(plugin.call(FF_GETPARAMETERDEFAULT, mixedU(i)).FloatValue, p.params[i].defaultValue);
-        EXPECT_EQ(plugin.callU(FF_GETPARAMETERTYPE, i), FF_TYPE_STANDARD);
-    }
-}
+TEST_P(PulseInterface, Descriptor) { expectDescriptor(plugin, GetParam().descriptor); }
 
 // Grey 200 is captured; one frame later its held colour shows over the input
 // by the weight of the first pulse step.
@@ -144,7 +113,7 @@ TEST_P(PulseInterface, AlphaModeOutputAlpha) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulse, PulseInterface, testing::ValuesIn(kPlugins),
-                         [](const testing::TestParamInfo<PulsePlugin>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PulsePlugin>& info) { return std::string(info.param.descriptor.name); });
 
 }  // namespace
 }  // namespace vyr::test

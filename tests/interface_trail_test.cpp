@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_check.h"
 #include "plugin_host.h"
 
 namespace vyr::test {
@@ -12,20 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Param {
-    const char* name;
-    float defaultValue;
-};
-
-struct Expected {
-    const char* plugin;
-    const char* id;
-    uint32_t minor;
-    const char* description;
-    std::vector<Param> params;
-};
-
-const Expected kTrailPlugins[] = {
+const ExpectedDescriptor kTrailPlugins[] = {
     {"VyrTrailDecay1", "zq22", 886, "Remembers changes in input pixeldata and fades them out with a delay/trail",
      {{"Detect Range", 0.5f}, {"Life Fade", 0.05f}, {"Input Mix", 0.5f}, {"Front Col Red", 1.0f},
       {"Front Col Green", 1.0f}, {"Front Col Blue", 1.0f}, {"Back Col Red", 0.0f}, {"Back Col Green", 0.0f},
@@ -41,36 +29,12 @@ const Expected kTrailPlugins[] = {
       {"Alpha Mode", 0.75f},      {"FX Amount", 1.0f}}},
 };
 
-// A 16-byte name field: the text and NUL padding.
-std::string field16(const char* text) {
-    std::string f(text);
-    f.resize(16, '\0');
-    return f;
-}
-
 TEST(InterfaceTrail, Descriptors) {
-    for (const Expected& e : kTrailPlugins) {
-        SCOPED_TRACE(e.plugin);
-        LoadedPlugin p(e.plugin);
+    for (const ExpectedDescriptor& e : kTrailPlugins) {
+        SCOPED_TRACE(e.name);
+        LoadedPlugin p(e.name);
         ASSERT_TRUE(p.ok()) << dlerror();
-        const auto* info = static_cast<const PlugInfoStruct*>(p.call(FF_GETINFO, mixedU(0)).PointerValue);
-        EXPECT_EQ(std::string(info->PluginUniqueID, 4), e.id);
-        EXPECT_EQ(std::string(info->PluginName, 16), field16(e.plugin));
-        const auto* ext =
-            static_cast<const PlugExtendedInfoStruct*>(p.call(FF_GETEXTENDEDINFO, mixedU(0)).PointerValue);
-        EXPECT_EQ(ext->PluginMajorVersion, 3u);
-        EXPECT_EQ(ext->PluginMinorVersion, e.minor);
-        EXPECT_STREQ(ext->Description, e.description);
-        const std::string aboutStart = std::string(e.plugin) + " - Version 3." + std::to_string(e.minor) + " - ";
-        EXPECT_EQ(std::string(ext->About).rfind(aboutStart, 0), 0u) << ext->About;
-
-        ASSERT_EQ(p.callU(FF_GETNUMPARAMETERS, 0), e.params.size());
-        for (uint32_t i = 0; i < e.params.size(); ++i) {
-            const auto* name = static_cast<const char*>(p.call(FF_GETPARAMETERNAME, mixedU(i)).PointerValue);
-            EXPECT_EQ(std::string(name, 16), field16(e.params[i].name)) << i;
-            EXPECT_EQ(p.call(FF_GETPARAMETERDEFAULT, mixedU(i)).FloatValue, e.params[i].defaultValue) << i;
-        }
-        EXPECT_EQ(p.callU(FF_GETPARAMETERTYPE, 0), FF_TYPE_STANDARD);
+        expectDescriptor(p, e);
     }
 }
 
@@ -110,10 +74,10 @@ TEST(InterfaceTrail, TrailThroughProcessFrame) {
 // on another give the same outputs, frame after frame.
 TEST(InterfaceTrail, ProcessFrameCopyAgreesWithProcessFrame) {
     std::mt19937 rng(3);
-    for (const Expected& e : kTrailPlugins) {
+    for (const ExpectedDescriptor& e : kTrailPlugins) {
         for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
-            SCOPED_TRACE(std::string(e.plugin) + (depth == FF_DEPTH_32 ? " 32" : " 24"));
-            LoadedPlugin p(e.plugin);
+            SCOPED_TRACE(std::string(e.name) + (depth == FF_DEPTH_32 ? " 32" : " 24"));
+            LoadedPlugin p(e.name);
             ASSERT_TRUE(p.ok()) << dlerror();
             const uint32_t w = 7, h = 3;
             FFInstanceID inPlace = p.instantiate(w, h, depth), copying = p.instantiate(w, h, depth);

@@ -1,82 +1,31 @@
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "platform.h"
+#include "VyrTrailDecay1.h"
+#include "effect_rig.h"
 #include "trail.h"
-#include "trail_decay1.h"
 
-namespace vyr {
+namespace vyr::test {
 namespace {
 
 using P = TrailDecay1::Param;
-using Bytes = std::vector<uint8_t>;
+using Rig = EffectRig<TrailDecay1, plugins::kTrailDecay1>;
 
-constexpr ParamConst kParams[] = {
-    {0.5f, "Detect Range"},    {0.05f, "Life Fade"},      {0.5f, "Input Mix"},    {1.0f, "Front Col Red"},
-    {1.0f, "Front Col Green"}, {1.0f, "Front Col Blue"},  {0.0f, "Back Col Red"}, {0.0f, "Back Col Green"},
-    {0.0f, "Back Col Blue"},   {1.0f, "Front Col Alpha"}, {0.0f, "Back Col Alpha"}, {0.75f, "Alpha Mode"},
-    {1.0f, "FX Amount"},
-};
-constexpr PlugDescriptor kDescriptor{"test", "TrailTest", 0, "", "", TrailDecay1::kParamCount, kParams,
-                                     FF_TYPE_STANDARD, true};
-
-// A parameter value whose scaleParam by factor is exactly n.
-float valueFor(int n, int factor) { return n >= factor ? 1.0f : (float(n) + 0.5f) / float(factor); }
 float mixInvValue(int mixInv) { return valueFor(255 - mixInv, 255); }
 
-// n copies of one pixel.
-Bytes pixels(const Bytes& pixel, int n) {
-    Bytes frame;
-    for (int i = 0; i < n; ++i) frame.insert(frame.end(), pixel.begin(), pixel.end());
-    return frame;
-}
-
-// Six pixels for each thread of the pixel loop: four for a vector, two for the tail.
-const int kPixels = 6 * omp_get_max_threads();
-
-class Rig {
-public:
-    explicit Rig(int ch = 4)
-        : fx(kDescriptor, VideoInfoStruct{uint32_t(kPixels), 1, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24, 0}) {}
-    Rig& set(int param, float value) {
-        fx.setParameter(uint32_t(param), value);
-        return *this;
-    }
-    Bytes run(Bytes frame) {
-        EXPECT_EQ(fx.processFrame(frame.data()), FF_SUCCESS);
-        return frame;
-    }
-    Bytes trail() const { return Bytes(fx.trailFrame().get(), fx.trailFrame().get() + fx.frameBytes()); }
-    Bytes prev() const { return Bytes(fx.prevFrame().get(), fx.prevFrame().get() + fx.frameBytes()); }
-
-    TrailDecay1 fx;
-};
-
-// Every test runs on the generic path and on the processor's own.
-class TrailDecay1Test : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (GetParam()) overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
-    }
-    void TearDown() override { restoreCpuFeatures(); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, TrailDecay1Test, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Generic" : "Native"; });
+class TrailDecay1Test : public BothPathsTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, TrailDecay1Test, testing::Bool(), pathName);
 
 TEST_P(TrailDecay1Test, FirstFrameWithDefaults) {
     // Threshold 16 against the black previous frame: key 16 stamps, key 15 fades from 0.
     Rig rig;
-    const Bytes in = pixels({16, 16, 16, 9, 15, 15, 15, 9}, kPixels / 2);
+    const Bytes in = pixels({16, 16, 16, 9, 15, 15, 15, 9}, kPathPixels / 2);
     const Bytes out = rig.run(in);
-    EXPECT_EQ(rig.trail(), pixels({135, 135, 135, 135, 0, 0, 0, 0}, kPixels / 2));
-    EXPECT_EQ(out, pixels({135, 135, 135, 9, 0, 0, 0, 9}, kPixels / 2));
+    EXPECT_EQ(rig.trail(), pixels({135, 135, 135, 135, 0, 0, 0, 0}, kPathPixels / 2));
+    EXPECT_EQ(out, pixels({135, 135, 135, 9, 0, 0, 0, 9}, kPathPixels / 2));
     EXPECT_EQ(rig.prev(), in);
 }
 
@@ -92,9 +41,9 @@ TEST_P(TrailDecay1Test, StampValues) {
         rig.set(P::kDetectRange, 0).set(P::kInputMix, mixInvValue(c.mixInv));
         for (P p : {P::kFrontRed, P::kFrontGreen, P::kFrontBlue, P::kFrontAlpha}) rig.set(p, valueFor(c.front, 255));
         const uint8_t k = uint8_t(c.key);
-        rig.run(pixels({k, k, k, 3}, kPixels));
+        rig.run(pixels({k, k, k, 3}, kPathPixels));
         const uint8_t e = uint8_t(c.expected);
-        EXPECT_EQ(rig.trail(), pixels({e, e, e, e}, kPixels)) << c.mixInv << " " << c.front << " " << c.key;
+        EXPECT_EQ(rig.trail(), pixels({e, e, e, e}, kPathPixels)) << c.mixInv << " " << c.front << " " << c.key;
     }
 }
 
@@ -112,10 +61,10 @@ TEST_P(TrailDecay1Test, ChangeTest) {
     for (const Case& c : cases) {
         Rig rig;
         rig.set(P::kDetectRange, valueFor(c.threshold, 32)).set(P::kLifeFade, 1.0f).set(P::kAlphaMode, 0);
-        rig.run(pixels(c.first, kPixels));
-        rig.run(pixels(c.second, kPixels));
+        rig.run(pixels(c.first, kPathPixels));
+        rig.run(pixels(c.second, kPathPixels));
         const uint8_t e = uint8_t(c.expected);
-        EXPECT_EQ(rig.trail(), pixels({e, e, e, 255}, kPixels)) << c.what;
+        EXPECT_EQ(rig.trail(), pixels({e, e, e, 255}, kPathPixels)) << c.what;
     }
 }
 
@@ -127,16 +76,16 @@ TEST_P(TrailDecay1Test, FadeComesToRest) {
     rig.set(P::kFrontBlue, valueFor(161, 255)).set(P::kFrontGreen, valueFor(15, 255));
     rig.set(P::kFrontRed, valueFor(61, 255)).set(P::kFrontAlpha, valueFor(13, 255));
     rig.set(P::kBackBlue, 1.0f).set(P::kBackGreen, valueFor(100, 255)).set(P::kBackRed, valueFor(50, 255));
-    const Bytes black = pixels({0, 0, 0, 0}, kPixels);
+    const Bytes black = pixels({0, 0, 0, 0}, kPathPixels);
     rig.run(black);
-    EXPECT_EQ(rig.trail(), pixels({160, 14, 60, 12}, kPixels));
+    EXPECT_EQ(rig.trail(), pixels({160, 14, 60, 12}, kPathPixels));
     rig.set(P::kDetectRange, 1.0f);
     rig.run(black);
-    EXPECT_EQ(rig.trail(), pixels({161, 15, 59, 11}, kPixels));
+    EXPECT_EQ(rig.trail(), pixels({161, 15, 59, 11}, kPathPixels));
     for (int i = 0; i < 11; ++i) rig.run(black);
-    EXPECT_EQ(rig.trail(), pixels({170, 15, 50, 0}, kPixels));
+    EXPECT_EQ(rig.trail(), pixels({170, 15, 50, 0}, kPathPixels));
     rig.run(black);
-    EXPECT_EQ(rig.trail(), pixels({170, 15, 50, 0}, kPixels));
+    EXPECT_EQ(rig.trail(), pixels({170, 15, 50, 0}, kPathPixels));
 }
 
 TEST_P(TrailDecay1Test, AlphaModes) {
@@ -149,19 +98,19 @@ TEST_P(TrailDecay1Test, AlphaModes) {
     for (const Case& c : cases) {
         Rig rig;
         rig.set(P::kAlphaMode, c.mode).set(P::kFrontAlpha, valueFor(128, 255));
-        const Bytes in = pixels({100, 100, 100, 77}, kPixels);
-        EXPECT_EQ(rig.run(in), pixels({177, 177, 177, 77}, kPixels));
-        EXPECT_EQ(rig.trail(), pixels({177, 177, 177, uint8_t(c.first)}, kPixels)) << c.mode;
-        EXPECT_EQ(rig.run(in), pixels({174, 174, 174, 77}, kPixels));
-        EXPECT_EQ(rig.trail(), pixels({174, 174, 174, uint8_t(c.second)}, kPixels)) << c.mode;
+        const Bytes in = pixels({100, 100, 100, 77}, kPathPixels);
+        EXPECT_EQ(rig.run(in), pixels({177, 177, 177, 77}, kPathPixels));
+        EXPECT_EQ(rig.trail(), pixels({177, 177, 177, uint8_t(c.first)}, kPathPixels)) << c.mode;
+        EXPECT_EQ(rig.run(in), pixels({174, 174, 174, 77}, kPathPixels));
+        EXPECT_EQ(rig.trail(), pixels({174, 174, 174, uint8_t(c.second)}, kPathPixels)) << c.mode;
     }
 }
 
 TEST_P(TrailDecay1Test, Video24Bit) {
     Rig rig(3);
-    const Bytes in = pixels({16, 16, 16, 15, 15, 15}, kPixels / 2);
-    EXPECT_EQ(rig.run(in), pixels({135, 135, 135, 0, 0, 0}, kPixels / 2));
-    EXPECT_EQ(rig.run(in), pixels({133, 133, 133, 0, 0, 0}, kPixels / 2));
+    const Bytes in = pixels({16, 16, 16, 15, 15, 15}, kPathPixels / 2);
+    EXPECT_EQ(rig.run(in), pixels({135, 135, 135, 0, 0, 0}, kPathPixels / 2));
+    EXPECT_EQ(rig.run(in), pixels({133, 133, 133, 0, 0, 0}, kPathPixels / 2));
     EXPECT_EQ(rig.prev(), in);
     rig.set(P::kAmount, 0);
     EXPECT_EQ(rig.run(in), in);
@@ -172,7 +121,7 @@ TEST_P(TrailDecay1Test, FxAmountEnds) {
     for (int ch : {3, 4}) {
         Bytes pixel = {40, 90, 200, 13};
         pixel.resize(size_t(ch));
-        const Bytes in = pixels(pixel, kPixels);
+        const Bytes in = pixels(pixel, kPathPixels);
         Rig rig(ch);
         rig.set(P::kAmount, 0);
         EXPECT_EQ(rig.run(in), in) << ch;
@@ -187,45 +136,23 @@ TEST_P(TrailDecay1Test, FxAmountEnds) {
 }
 
 TEST_P(TrailDecay1Test, RefusedFrameLeavesState) {
-    std::string boxes;
-    setErrorBoxSink([](const char* text, const char*, void* s) { *static_cast<std::string*>(s) += text; }, &boxes);
     Rig rig;
     rig.set(P::kDetectRange, valueFor(1, 32)).set(P::kLifeFade, 1.0f);
-    rig.run(pixels({50, 50, 50, 0}, kPixels));
+    rig.run(pixels({50, 50, 50, 0}, kPathPixels));
     const Bytes prev = rig.prev(), trail = rig.trail();
-    EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
-    setErrorBoxSink(nullptr, nullptr);
-    EXPECT_EQ(boxes, "Error: pFrameData == NULL");
+    {
+        const CaughtBoxes boxes;
+        EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
+        EXPECT_EQ(boxes.text, "Error: pFrameData == NULL");
+    }
     EXPECT_EQ(rig.prev(), prev);
     EXPECT_EQ(rig.trail(), trail);
     // The next frame compares with the last accepted one: no change, a fade.
-    rig.run(pixels({50, 50, 50, 0}, kPixels));
-    EXPECT_EQ(rig.trail(), pixels({114, 114, 114, 114}, kPixels));
+    rig.run(pixels({50, 50, 50, 0}, kPathPixels));
+    EXPECT_EQ(rig.trail(), pixels({114, 114, 114, 114}, kPathPixels));
 }
 
-// Random frames under random and NaN parameters give the same bytes on both paths.
-TEST(TrailDecay1Paths, FramesGiveSameBytes) {
-    Bytes outs[2];
-    for (int generic = 0; generic < 2; ++generic) {
-        if (generic) overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
-        std::mt19937 rng(11);  // the same frames and parameters on both paths
-        for (int ch : {3, 4}) {
-            for (int set = 0; set < 4; ++set) {
-                Rig rig(ch);
-                for (int p = 0; p < TrailDecay1::kParamCount; ++p)
-                    rig.set(p, set == 0 ? std::nanf("") : float(rng() % 1001) / 1000.0f);
-                Bytes frame(size_t(kPixels * ch));
-                for (int f = 0; f < 3; ++f) {
-                    for (uint8_t& b : frame) b = rng() % 3 ? b : uint8_t(rng());
-                    const Bytes out = rig.run(frame);
-                    outs[generic].insert(outs[generic].end(), out.begin(), out.end());
-                }
-            }
-        }
-        restoreCpuFeatures();
-    }
-    EXPECT_EQ(outs[0], outs[1]);
-}
+TEST(TrailDecay1Paths, FramesGiveSameBytes) { expectPathsGiveSameBytes<Rig>(); }
 
 // Both paths of the pixel rule over random runs of pixels, with each
 // parameter at its ends and at random, and run lengths that end in every
@@ -273,4 +200,4 @@ TEST(TrailPaths, SpansGiveSameBytes) {
 }
 
 }  // namespace
-}  // namespace vyr
+}  // namespace vyr::test
