@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "caller_frame_set.h"
 #include "platform.h"
 #include "plugin.h"
 
 namespace vyr {
 namespace {
+
+using test::CallerFrameSet;
+using test::inverted;
+using test::pattern;
 
 // What the test effect does and saw; one instance at a time uses it.
 struct EffectLog {
@@ -73,33 +78,6 @@ uint32_t bitsOf(float f) {
     return u;
 }
 
-std::vector<uint8_t> pattern(size_t n) {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 11 + 3);
-    return v;
-}
-
-std::vector<uint8_t> inverted(std::vector<uint8_t> v) {
-    for (auto& b : v) b = uint8_t(255 - b);
-    return v;
-}
-
-// A frame set built and owned by the caller; one spare byte gives an empty
-// frame a buffer too.
-struct CallerFrameSet {
-    CallerFrameSet(int w, int h, int c) : in(pattern(size_t(w) * h * c + 1)), out(in.size(), 0x33) {
-        inRecord = FrameImage{kImageKind, c, in.data(), w, h, nullptr, 0, 0};
-        outRecord = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
-        set.inCount = 1;
-        set.outCount = 1;
-        set.in[0] = &inRecord;
-        set.out[0] = &outRecord;
-    }
-    std::vector<uint8_t> in, out;
-    FrameImage inRecord{}, outRecord{};
-    FrameData set{};
-};
-
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,7 +115,7 @@ TEST_F(Dispatch, CodesAboveTheHighestFail) {
     }
     FFInstanceID plain = instantiate(4, 4, FF_DEPTH_32, gNoMulti);
     ASSERT_NE(plain, nullptr);
-    CallerFrameSet caller(4, 4, 4);
+    CallerFrameSet caller(4, 4, 4, 1);
     EXPECT_EQ(callP(gNoMulti, FF_PROCESSFRAMEMULTI, &caller.set, plain), FF_FAIL);
     EXPECT_EQ(gLog.calls, 0) << "the effect is not called";
     EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33));
@@ -150,7 +128,7 @@ TEST_F(Dispatch, CodesThatNeedAnInstanceFailSilentlyWithoutOne) {
     void* inputs[1] = {frame.data()};
     const ProcessFrameCopyStruct copy{1, inputs, frame.data()};
     const SetParameterStruct set{0, mixedU(bitsOf(0.75f))};
-    CallerFrameSet caller(4, 4, 4);
+    CallerFrameSet caller(4, 4, 4, 1);
     const struct { uint32_t code; FFMixed value; } cases[] = {
         {FF_PROCESSFRAME, mixedP(frame.data())}, {FF_GETPARAMETERDISPLAY, mixedU(0)}, {FF_SETPARAMETER, mixedP(&set)},
         {FF_GETPARAMETER, mixedU(0)},           {FF_PROCESSFRAMECOPY, mixedP(&copy)}, {FF_PROCESSFRAMEMULTI, mixedP(&caller.set)},
@@ -303,7 +281,7 @@ TEST_F(Dispatch, EmptyFormatRendersNothing) {
         const ProcessFrameCopyStruct copy{1, inputs, &byte};
         EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAME, &byte, inst), FF_SUCCESS);
         EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMECOPY, &copy, inst), FF_SUCCESS);
-        CallerFrameSet caller(0, 0, depth == FF_DEPTH_32 ? 4 : 3);
+        CallerFrameSet caller(0, 0, depth == FF_DEPTH_32 ? 4 : 3, 1);
         EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
         EXPECT_EQ(byte, 0x77);
     }
@@ -324,7 +302,7 @@ TEST_F(Dispatch, RoutesFramesToTheInstance) {
     EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMECOPY, &copy, inst), FF_SUCCESS);
     EXPECT_EQ(output, inverted(input));
 
-    CallerFrameSet caller(5, 3, 3);
+    CallerFrameSet caller(5, 3, 3, 1);
     EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
     EXPECT_EQ(gLog.lastFrameData, &caller.set) << "the caller's frame set reaches the effect as given";
     const std::vector<uint8_t> callerIn(caller.in.begin(), caller.in.end() - 1);

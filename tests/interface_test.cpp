@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "caller_frame_set.h"
 #include "plugin_host.h"
 
 namespace vyr::test {
@@ -210,21 +211,6 @@ TEST_P(Every, SurvivesNonFiniteParameters) {
         }
     }
 }
-
-// A frame set that the caller builds and owns (function code 16).
-struct CallerFrameSet {
-    CallerFrameSet(int w, int h, int c) : in(size_t(w) * h * c), out(size_t(w) * h * c, 0x33) {
-        inRecord = FrameImage{kImageKind, c, in.data(), w, h, nullptr, 0, 0};
-        outRecord = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
-        set.inCount = 1;
-        set.outCount = 1;
-        set.in[0] = &inRecord;
-        set.out[0] = &outRecord;
-    }
-    std::vector<uint8_t> in, out;
-    FrameImage inRecord{}, outRecord{};
-    FrameData set{};
-};
 
 TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
     FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "caller_frame_set.h"
 #include "platform.h"
 #include "plug_obj.h"
 
 namespace vyr {
 namespace {
+
+using test::CallerFrameSet;
+using test::inverted;
+using test::pattern;
 
 constexpr ParamConst kParams[] = {{0.5f, "Alpha"}, {1.0f, "Beta"}, {0.0f, "Gamma"}};
 constexpr PlugDescriptor kDescriptor{"zt01", "VyrFrameTest", 1, "A test effect", "VyrFrameTest - Version 3.1 - test",
@@ -70,38 +75,10 @@ struct Box {
 
 std::ostream& operator<<(std::ostream& os, const Box& b) { return os << b.caption << ": " << b.text; }
 
-std::vector<uint8_t> pattern(size_t n, int seed) {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + seed * 31 + (i >> 5));
-    return v;
-}
-
-std::vector<uint8_t> inverted(std::vector<uint8_t> v) {
-    for (auto& b : v) b = uint8_t(255 - b);
-    return v;
-}
-
 bool isEmptyRecord(const FrameImage& r) {
     return r.kind == kEmptyKind && r.channels == 0 && r.data == nullptr && r.width == 0 && r.height == 0 &&
            r.data2 == nullptr && r.reserved1 == 0 && r.reserved2 == 0;
 }
-
-// A frame set that the caller builds and owns; its records carry a second
-// buffer too, which the frame must leave alone.
-struct CallerFrameSet {
-    CallerFrameSet(int w, int h, int c)
-        : in(pattern(size_t(w) * h * c, 5)), out(size_t(w) * h * c, 0x33), extra(64, 0x44) {
-        inRecord = FrameImage{kImageKind, c, in.data(), w, h, extra.data(), 0, 0};
-        outRecord = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
-        set.inCount = 1;
-        set.outCount = 1;
-        set.in[0] = &inRecord;
-        set.out[0] = &outRecord;
-    }
-    std::vector<uint8_t> in, out, extra;
-    FrameImage inRecord{}, outRecord{};
-    FrameData set{};
-};
 
 class PlugObjTest : public ::testing::Test {
 protected:
