@@ -1,5 +1,6 @@
 #include "gray.h"
 
+#include "parallel.h"
 #include "platform.h"
 
 namespace vyr {
@@ -15,8 +16,12 @@ namespace {
 void convert(const uint8_t* src, int srcStep, uint8_t* dst, int dstStep, int width, int height, int channels) {
     if (!src || !dst || width < 1 || height < 1) return;
     const GrayRowFn row = grayRow();
-    for (int y = 0; y < height; ++y)
-        row(src + ptrdiff_t(y) * srcStep, dst + ptrdiff_t(y) * dstStep, size_t(width), channels);
+    staticParallelBlocks(
+        height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t y = begin; y < end; ++y) row(src + y * srcStep, dst + y * dstStep, size_t(width), channels);
+        },
+        int64_t(width) * height);
 }
 }  // namespace
 }  // namespace detail

@@ -3,7 +3,10 @@
 // to fork.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -42,6 +45,21 @@ void staticParallelFor(int64_t count, Body&& body) {
     staticParallelBlocks(count, [&](int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) body(i);
     });
+}
+
+// memcpy of a whole frame, split over the thread team: one thread cannot
+// draw the memory bandwidth that a frame of several megabytes needs.
+inline void parallelCopy(void* dst, const void* src, size_t bytes) {
+    constexpr size_t kChunk = size_t(1) << 16;
+    auto* d = static_cast<uint8_t*>(dst);
+    const auto* s = static_cast<const uint8_t*>(src);
+    staticParallelBlocks(
+        int64_t((bytes + kChunk - 1) / kChunk),
+        [&](int64_t begin, int64_t end) {
+            const size_t from = size_t(begin) * kChunk, to = std::min(bytes, size_t(end) * kChunk);
+            std::memcpy(d + from, s + from, to - from);
+        },
+        int64_t(bytes / 16));
 }
 
 }  // namespace vyr

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "parallel.h"
 #include "platform.h"
 
 namespace vyr {
@@ -98,7 +99,7 @@ bool PlugObj::prepareImage(FrameImage& record, const void* source) {
     record.kind = kImageKind;
     record.width = width();
     record.height = height();
-    std::memcpy(record.data, source, n);
+    if (source) parallelCopy(record.data, source, n);
     record.data2 = nullptr;
     record.reserved1 = record.reserved2 = 0;
     return true;
@@ -108,7 +109,8 @@ bool PlugObj::fillFrameSet(const void* input, const void* output) {
     useOwnRecords();
     fMulti->inCount = 1;
     fMulti->outCount = 1;
-    bool ok = prepareImage(*fMulti->in[0], input) && prepareImage(*fMulti->out[0], output);
+    bool ok = prepareImage(*fMulti->in[0], input) &&
+              prepareImage(*fMulti->out[0], rendersWholeOutput() ? nullptr : output);
     for (int i = 1; i < kMaxImages; ++i) {
         resetImage(*fMulti->in[i]);
         resetImage(*fMulti->out[i]);
@@ -128,7 +130,7 @@ uint32_t PlugObj::processFrame(void* frame) {
     if (r != FF_SUCCESS) return r;
     const FrameImage* out = fMulti->out[0];
     if (out->data)
-        std::memcpy(frame, out->data, frameBytes());
+        parallelCopy(frame, out->data, frameBytes());
     else
         std::memset(frame, 0, frameBytes());
     return FF_SUCCESS;
@@ -147,7 +149,7 @@ uint32_t PlugObj::processFrameCopy(const ProcessFrameCopyStruct* copy) {
     const uint32_t r = processFrameMulti(fMulti);
     const FrameImage* out = fMulti->out[0];
     if (r == FF_SUCCESS && out->data) {
-        std::memcpy(copy->OutputFrame, out->data, frameBytes());
+        parallelCopy(copy->OutputFrame, out->data, frameBytes());
         return FF_SUCCESS;
     }
     std::memset(copy->OutputFrame, 0, frameBytes());

@@ -67,6 +67,10 @@ public:
     VideoInfoStruct fVideoInfo{};
 
 protected:
+    // True for an effect that writes every byte of output image 0 on success:
+    // the frame then leaves the image's previous contents uncopied.
+    virtual bool rendersWholeOutput() const { return false; }
+
     // The entry contract of every processFrameMulti; false after its error box.
     bool beginProcessFrameMulti(FrameData* pFrameData);
 
@@ -85,6 +89,8 @@ private:
     void buildFrameSet();
     void releaseFrameSet();
     void useOwnRecords();
+    // Fills a record with a copy of a host frame; a null source leaves the
+    // (kept or new) buffer as it is.
     bool prepareImage(FrameImage& record, const void* source);
     bool fillFrameSet(const void* input, const void* output);
 

@@ -12,7 +12,7 @@ void BeamPulse1::pulsePixelLoop(const uint8_t* input, const PulseBand& band) {
     const uint8_t* luma = fLumaPlane.get();
     const int32_t* table = fPulseTable.get();
     int32_t* phase = fPhase.get();
-    forEachPixel<Ch>(input, [&](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
+    forEachPixel<Ch>(input, [=](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
         // One luma key decides for every byte of the pixel.
         const int32_t w = pulseStep(luma[i], phase[i], band, table);
         for (int b = 0; b < 3; ++b) e[b] = pulseByte(w, in[b], c[b]);

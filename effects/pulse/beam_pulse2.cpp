@@ -15,7 +15,7 @@ void BeamPulse2::pulsePixelLoop(const uint8_t* input, const Bands& bands) {
     constexpr int kPulsed = Ch == 4 && Mode == AlphaMode::AsChannel ? 4 : 3;
     int32_t* const phase[4] = {fPhaseB.get(), fPhaseG.get(), fPhaseR.get(), fPhaseA.get()};
     const int32_t* table = fPulseTable.get();
-    forEachPixel<Ch>(input, [&](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
+    forEachPixel<Ch>(input, [=](int64_t i, const uint8_t* in, uint8_t* c, uint8_t* e) {
         // Every byte is its own key, with its own band and counter.
         for (int b = 0; b < kPulsed; ++b) e[b] = pulseByte(pulseStep(in[b], phase[b][i], bands[b], table), in[b], c[b]);
         if constexpr (Ch == 4 && Mode != AlphaMode::AsChannel) fixedAlpha<Mode>(in, c, e);

@@ -22,13 +22,20 @@ protected:
           fPulseFrame(newFrameBuffer()),
           fPulseTable(makePulseTable()) {}
 
-    // body(i, input pixel, held pixel, effect pixel) for every pixel i, in static blocks.
+    // The mix writes every output byte.
+    bool rendersWholeOutput() const override { return true; }
+
+    // body(i, input pixel, held pixel, effect pixel) for every pixel i, in
+    // static blocks. Each thread runs its own copy of the body, so a body that
+    // captures by value keeps its pointers in registers despite the byte stores.
     template <int Ch, class Body>
-    void forEachPixel(const uint8_t* input, Body&& body) {
-        uint8_t* held = fHeldFrame.get();
-        uint8_t* effect = fPulseFrame.get();
-        staticParallelFor(int64_t(pixelCount()),
-                          [&](int64_t i) { body(i, input + i * Ch, held + i * Ch, effect + i * Ch); });
+    void forEachPixel(const uint8_t* input, const Body& body) {
+        uint8_t* const held = fHeldFrame.get();
+        uint8_t* const effect = fPulseFrame.get();
+        staticParallelBlocks(int64_t(pixelCount()), [=](int64_t begin, int64_t end) {
+            Body local = body;
+            for (int64_t i = begin; i < end; ++i) local(i, input + i * Ch, held + i * Ch, effect + i * Ch);
+        });
     }
 
     // The input mixed with the effect image by amount into output image 0.

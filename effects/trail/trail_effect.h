@@ -11,6 +11,8 @@ namespace vyr {
 class TrailEffect : public PlugObj {
 public:
     uint32_t processFrameMulti(FrameData* pFrameData) final;
+    // The mix writes every output byte.
+    bool rendersWholeOutput() const final { return true; }
 
     // Effect state, read by tests.
     const FrameBuffer& prevFrame() const { return fPrevFrame; }
