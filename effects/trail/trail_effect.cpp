@@ -1,8 +1,7 @@
 #include "trail_effect.h"
 
-#include <cstring>
-
 #include "blend.h"
+#include "parallel.h"
 
 namespace vyr {
 
@@ -22,7 +21,7 @@ uint32_t TrailEffect::processFrameMulti(FrameData* pFrameData) {
     trailPixelLoop(key_, ch, alphaModeOf(scaled(alphaModeParam_, 2)), input, fPrevFrame.get(), fTrailFrame.get(),
                    pixelCount(), trailParams());
     // Every pixel compared against the previous frame before it is replaced.
-    std::memcpy(fPrevFrame.get(), input, pixelCount() * size_t(ch));
+    parallelCopy(fPrevFrame.get(), input, pixelCount() * size_t(ch));
     blendByAmount(outputData(), input, fTrailFrame.get(), width(), height(), ch, scaled(amountParam_, 255), true,
                   compPlus);
     return FF_SUCCESS;
