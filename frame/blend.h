@@ -44,6 +44,18 @@ struct Coeffs {
 
 bool coeffsFor(int op, uint8_t alpha1, uint8_t alpha2, Coeffs& out);
 
+// The SSE4.1 path divides by multiplying: n / divisor == (n * multiplier) >> shift
+// for every n below limit, with multiplier = ceil(2^shift / divisor).
+struct ExactReciprocal {
+    uint32_t divisor;
+    int shift;
+    uint32_t limit;
+    uint32_t multiplier = uint32_t(((uint64_t(1) << shift) + divisor - 1) / divisor);
+};
+constexpr ExactReciprocal kReciprocal255In16{255, 23, 1u << 16};
+constexpr ExactReciprocal kReciprocal255In32{255, 32, 1u << 24};
+constexpr ExactReciprocal kReciprocal65025In32{65025, 40, 1u << 24};
+
 // Composes `pixels` pixels of `channels` (3 or 4) bytes.
 using ComposeRowFn = void (*)(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t pixels, int channels,
                               const Coeffs& k, AlphaByte alpha);

@@ -163,6 +163,8 @@ TEST(Blend, Sse41RowEqualsGenericRowForEveryAmountAndPair) {
     std::vector<std::pair<int, int>> alphas;
     for (int amount = 0; amount < 256; ++amount) alphas.emplace_back(255 - amount, amount);
     alphas.insert(alphas.end(), {{255, 255}, {200, 100}, {0, 0}, {128, 255}});
+    // Plus with alphas adding up to 254 (16-bit lanes) and 256 (32-bit lanes, saturating).
+    alphas.insert(alphas.end(), {{100, 154}, {128, 128}});
     for (int ch : {3, 4}) {
         const PairImages img(ch);
         std::vector<uint8_t> generic(img.s1.size()), sse(img.s1.size());
@@ -179,6 +181,16 @@ TEST(Blend, Sse41RowEqualsGenericRowForEveryAmountAndPair) {
                         << ch << " bytes, op " << op << ", alphas " << a1 << "," << a2 << ", alpha byte "
                         << int(alpha);
                 }
+    }
+}
+
+TEST(Blend, Sse41ReciprocalsDivideExactly) {
+    // Every numerator below each limit, not only those the operators reach.
+    for (const detail::ExactReciprocal& r :
+         {detail::kReciprocal255In16, detail::kReciprocal255In32, detail::kReciprocal65025In32}) {
+        uint32_t wrong = 0;
+        for (uint32_t n = 0; n < r.limit; ++n) wrong += (uint64_t(n) * r.multiplier) >> r.shift != n / r.divisor;
+        EXPECT_EQ(wrong, 0u) << "divisor " << r.divisor << ", shift " << r.shift;
     }
 }
 
