@@ -18,9 +18,6 @@ public:
     const ZeroedArray<int32_t>& phase() const { return fPhase; }
 
 private:
-    template <int Ch, AlphaMode Mode>
-    void pulsePixelLoop(const uint8_t* input, const PulseBand& band);
-
     ZeroedArray<uint8_t> fLumaPlane;
     ZeroedArray<int32_t> fPhase;
 };

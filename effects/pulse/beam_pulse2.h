@@ -2,8 +2,6 @@
 // range, fade, length and counter, so each channel pulses on its own.
 #pragma once
 
-#include <array>
-
 #include "alpha_mode.h"
 #include "pulse_effect.h"
 
@@ -30,11 +28,6 @@ public:
     }
 
 private:
-    using Bands = std::array<PulseBand, 4>;  // indexed by byte
-
-    template <int Ch, AlphaMode Mode>
-    void pulsePixelLoop(const uint8_t* input, const Bands& bands);
-
     ZeroedArray<int32_t> fPhaseB;
     ZeroedArray<int32_t> fPhaseG;
     ZeroedArray<int32_t> fPhaseR;
