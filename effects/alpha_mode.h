@@ -30,4 +30,13 @@ void forPixelCase(int ch, AlphaMode mode, Body&& body) {
         body.template operator()<4, AlphaMode::FromInput>();
 }
 
+// A path's span routine for the case of a frame (Path::span<Key, Ch, Mode>),
+// or null for a pixel size that no case serves.
+template <class Span, class Path, auto Key>
+Span spanForCase(int ch, AlphaMode mode) {
+    Span span = nullptr;
+    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { span = Path::template span<Key, Ch, Mode>; });
+    return span;
+}
+
 }  // namespace vyr

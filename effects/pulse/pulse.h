@@ -107,17 +107,10 @@ struct PulseGenericPath {
 
 // A path's span for the case of a frame: 3-byte pixels, or 4-byte pixels in
 // one of the alpha modes; null for any other pixel size.
-template <class Path, PulseKey Key>
-PulseSpan selectPulseSpan(int ch, AlphaMode mode) {
-    PulseSpan span = nullptr;
-    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { span = Path::template span<Key, Ch, Mode>; });
-    return span;
-}
-
 template <class Path>
 PulseSpan selectPulseSpan(PulseKey key, int ch, AlphaMode mode) {
-    return key == PulseKey::Luma ? selectPulseSpan<Path, PulseKey::Luma>(ch, mode)
-                                 : selectPulseSpan<Path, PulseKey::Byte>(ch, mode);
+    return key == PulseKey::Luma ? spanForCase<PulseSpan, Path, PulseKey::Luma>(ch, mode)
+                                 : spanForCase<PulseSpan, Path, PulseKey::Byte>(ch, mode);
 }
 
 // The two paths; both give the same bytes and counters for every parameter,

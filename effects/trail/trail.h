@@ -87,17 +87,10 @@ struct TrailGenericPath {
 
 // A path's span for the case of a frame: 3-byte pixels, or 4-byte pixels in
 // one of the alpha modes; null for any other pixel size.
-template <class Path, TrailKey Key>
-TrailSpan selectTrailSpan(int ch, AlphaMode mode) {
-    TrailSpan span = nullptr;
-    forPixelCase(ch, mode, [&]<int Ch, AlphaMode Mode>() { span = Path::template span<Key, Ch, Mode>; });
-    return span;
-}
-
 template <class Path>
 TrailSpan selectTrailSpan(TrailKey key, int ch, AlphaMode mode) {
-    return key == TrailKey::Grey ? selectTrailSpan<Path, TrailKey::Grey>(ch, mode)
-                                 : selectTrailSpan<Path, TrailKey::Byte>(ch, mode);
+    return key == TrailKey::Grey ? spanForCase<TrailSpan, Path, TrailKey::Grey>(ch, mode)
+                                 : spanForCase<TrailSpan, Path, TrailKey::Byte>(ch, mode);
 }
 
 // The two paths; both give the same bytes. The SSE4.1 one serves only

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "trail.h"
+#include "pixels_sse41.h"
 
 namespace vyr {
 namespace {
@@ -59,32 +60,6 @@ __attribute__((target("sse4.1"))) inline __m128i greyKeys(__m128i v) {
     const __m128i sums = _mm_madd_epi16(_mm_maddubs_epi16(v, _mm_set1_epi32(0x00010101)), _mm_set1_epi16(1));
     const __m128i keys = _mm_srli_epi32(_mm_mulhi_epu16(sums, _mm_set1_epi32(43691)), 1);
     return _mm_shuffle_epi8(keys, _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-}
-
-// Four pixels in and out of a vector; 3-byte pixels are spread into 4-byte
-// slots (byte 3 zero) and packed back, touching no byte beyond the four.
-template <int Ch>
-__attribute__((target("sse4.1"))) inline __m128i load4(const uint8_t* p) {
-    if constexpr (Ch == 4) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-        int32_t last;
-        std::memcpy(&last, p + 8, 4);
-        const __m128i v = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), last, 2);
-        return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
-    }
-}
-
-template <int Ch>
-__attribute__((target("sse4.1"))) inline void store4(uint8_t* p, __m128i v) {
-    if constexpr (Ch == 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else {
-        v = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-        const int32_t last = _mm_extract_epi32(v, 2);
-        std::memcpy(p + 8, &last, 4);
-    }
 }
 
 struct Sse41Path {
