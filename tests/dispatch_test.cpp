@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "caller_frame_set.h"
+#include "plugin_host.h"
 #include "platform.h"
 #include "plugin.h"
 
@@ -14,6 +15,8 @@ namespace vyr {
 namespace {
 
 using test::CallerFrameSet;
+using test::mixedP;
+using test::mixedU;  // garbage in the upper half of a 64-bit value
 using test::inverted;
 using test::pattern;
 
@@ -49,20 +52,6 @@ constexpr PlugDescriptor kNoMultiDescriptor{
 
 Plugin gPlugin(kDescriptor, &createInstance<InvertEffect>);
 Plugin gNoMulti(kNoMultiDescriptor, &createInstance<InvertEffect>);
-
-// An integer input with garbage in the upper half of a 64-bit value.
-FFMixed mixedU(uint32_t u) {
-    FFMixed m;
-    std::memset(&m, 0xA5, sizeof m);
-    m.UIntValue = u;
-    return m;
-}
-
-FFMixed mixedP(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
 
 uint32_t callU(Plugin& p, uint32_t code, uint32_t value, FFInstanceID inst = nullptr) {
     return dispatch(p, code, mixedU(value), inst).UIntValue;
