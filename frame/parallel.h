@@ -19,6 +19,8 @@
 #include <omp.h>
 #endif
 
+#include "platform.h"
+
 namespace vyr {
 
 // Below this much work (pixels or bytes) waking the thread team costs more
@@ -96,7 +98,7 @@ void runPasses(const Steps&... steps) {
     static_assert(sizeof...(Steps) > 0);
     const int64_t work = std::max({detail::workOf(steps)...});
 #ifdef _OPENMP
-#pragma omp parallel if (work >= kParallelMinWork)
+#pragma omp parallel if (work >= kParallelMinWork && !inForkedChild())
     detail::runInOrder(omp_get_thread_num(), omp_get_num_threads(), steps...);
 #else
     (void)work;

@@ -211,7 +211,8 @@ bool PlugObj::beginProcessFrameMulti(FrameData* pFrameData) {
 bool PlugObj::takeValues() {
     bool changed = !fRendered;
     for (uint32_t i = 0; i < paramCount(); ++i) {
-        fValues[i] = fParam[i].value;
+        // Clamped again: a value set since the frame began may be out of range.
+        fValues[i] = clampParam(loadParam(fParam[i]));
         changed = changed || !sameBits(fValues[i], fRenderedValues[i]);
         fRenderedValues[i] = fValues[i];
     }
@@ -236,13 +237,13 @@ uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
 
 const char* PlugObj::getParameterDisplay(uint32_t index) {
     if (index >= paramCount()) return nullptr;
-    formatParamDisplay(fParam[index].value, fParam[index].displayValue);
+    formatParamDisplay(loadParam(fParam[index]), fParam[index].displayValue);
     return fParam[index].displayValue;
 }
 
 bool PlugObj::setParameter(uint32_t index, float value) {
     if (index >= paramCount()) return false;
-    fParam[index].value = value;
+    storeParam(fParam[index], value);
     return true;
 }
 

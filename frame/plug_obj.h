@@ -39,7 +39,7 @@ public:
     uint32_t paramCount() const;
     const char* getParameterDisplay(uint32_t index);
     bool setParameter(uint32_t index, float value);
-    float getParameter(uint32_t index) const { return fParam[index].value; }
+    float getParameter(uint32_t index) const { return loadParam(fParam[index]); }
 
     Effect& effect() const { return *fEffect; }
 
