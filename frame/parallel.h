@@ -24,8 +24,12 @@
 namespace vyr {
 
 // Below this much work (pixels or bytes) waking the thread team costs more
-// than it saves; the passes then run on the calling thread.
-constexpr int64_t kParallelMinWork = 16384;
+// than it saves; the passes then run on the calling thread. The fuzz build
+// lowers it, so that small frames are shared among threads too.
+#ifndef VYR_PARALLEL_MIN_WORK
+#define VYR_PARALLEL_MIN_WORK 16384
+#endif
+constexpr int64_t kParallelMinWork = VYR_PARALLEL_MIN_WORK;
 
 // body(begin, end) over bands of [0, count); workPerItem measures an item
 // (a row of w pixels is w).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test in three builds: x86-64, i386 (under qemu-i386),
-# and x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes
+# every plug-in for a bounded time.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" || exit 1
@@ -34,5 +35,14 @@ for build in x64 i386 sanitize; do
   bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
   passed=$((passed + ${total:-0} - ${bad:-0})) failed=$((failed + ${bad:-0}))
 done
+# Every plug-in fuzzed through plugMain for a bounded time (clang, libFuzzer).
+echo "=== fuzz ==="
+fuzz_log="$root/build/ci-fuzz.log"
+bash "$root/scripts/fuzz-plugins.sh" --seconds "${VYR_FUZZ_SECONDS:-15}" 2>&1 | tee "$fuzz_log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+fuzz_passed=$(grep -cE '^[A-Za-z0-9_]+: passed' "$fuzz_log")
+fuzz_failed=$(grep -cE '^[A-Za-z0-9_]+: failed|^fuzz: build failed' "$fuzz_log")
+passed=$((passed + fuzz_passed)) failed=$((failed + fuzz_failed))
+
 echo "total: $passed passed, $failed failed"
 exit $status
