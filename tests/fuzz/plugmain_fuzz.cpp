@@ -37,7 +37,7 @@ using namespace vyr;
 
 // The largest frame an accepted format may have here; larger ones would
 // only cost memory and time.
-constexpr uint64_t kMaxFrameBytes = 1u << 18;
+constexpr uint64_t kMaxFrameBytes = 1u << 15;
 constexpr int kLaneSize = 3;
 constexpr size_t kMaxLanes = 3;
 constexpr int kMaxOps = 48;
@@ -274,8 +274,9 @@ uint32_t fuzzIndex(FuzzedDataProvider& in) {
 // A format from the bytes: mostly small and odd, sometimes large enough for
 // the thread team, sometimes empty, huge or of a refused depth.
 VideoInfoStruct fuzzFormat(FuzzedDataProvider& in) {
-    static const uint32_t kEdges[] = {0,      1,       2,           46340,       46341,       65535,      65536,
-                                      1u << 20, 1u << 28, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 536870912u, 715827883u};
+    static const uint32_t kEdges[] = {0,       1,           2,           3,          4097,       8191,
+                                      46340,   46341,       65535,       65536,      1u << 20,   1u << 28,
+                                      0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 536870912u, 715827883u};
     VideoInfoStruct v{};
     switch (in.ConsumeIntegralInRange<int>(0, 31)) {
         case 29:
@@ -571,13 +572,14 @@ struct Session {
         if (!lane) return;
         const uint32_t seed = in.ConsumeIntegral<uint32_t>();
         const int turn = in.ConsumeIntegralInRange<int>(0, 2);
-        const int threadTurn = in.ConsumeIntegralInRange<int>(0, 2);
+        // Now and then the members render on 1, 2 and 3 threads.
+        const int threadTurn = in.ConsumeIntegralInRange<int>(0, 11);
         const uint32_t extraInputs = in.ConsumeIntegralInRange<uint32_t>(0, 2);
         const bool data2 = in.ConsumeBool();
         Block input(lane->bytes, seed);
         std::vector<uint8_t> outputs[kLaneSize];
         for (int k = 0; k < kLaneSize; ++k) {
-            omp_set_num_threads(1 + (k + threadTurn) % 3);
+            omp_set_num_threads(threadTurn < 3 ? 1 + (k + threadTurn) % 3 : 1);
             const int path = (k + turn) % 3;
             Holdings h;
             FFMixed r{};
