@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test in three builds: x86-64, i386 (under qemu-i386),
-# and x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes
-# every plug-in for a bounded time.
+# Builds and runs every test in four builds: x86-64, i386 (under qemu-i386),
+# x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer, and x86-64 with
+# ThreadSanitizer (clang); then fuzzes every plug-in for a bounded time.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" || exit 1
@@ -14,9 +14,16 @@ declare -A flags=(
   [x64]="-DCMAKE_BUILD_TYPE=Release"
   [i386]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/i386.cmake -DVYR_TOOLS=OFF"
   [sanitize]="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITIZE=ON -DVYR_TOOLS=OFF"
+  [tsan]="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_TSAN=ON -DVYR_TOOLS=OFF"
+)
+# ThreadSanitizer with LLVM's OpenMP runtime and its OpenMP-aware checker
+# (archer), which tells the sanitizer how the thread team synchronises.
+archer="$(dirname "$(clang++ -print-file-name=libomp.so 2>/dev/null)")/libarcher.so"
+declare -A environments=(
+  [tsan]="OMP_TOOL_LIBRARIES=$archer TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1"
 )
 passed=0 failed=0 status=0
-for build in x64 i386 sanitize; do
+for build in x64 i386 sanitize tsan; do
   dir="$root/build/ci-$build"
   echo "=== $build ==="
   # shellcheck disable=SC2086
@@ -28,7 +35,8 @@ for build in x64 i386 sanitize; do
     continue
   fi
   log="$dir.ctest.log"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+  # shellcheck disable=SC2086
+  (cd "$dir" && env ${environments[$build]:-} ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1)
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
