@@ -11,8 +11,11 @@
 # A run fails when Pd crashes, gives no answer within the time limit, prints an
 # error line (Pd's, Gem's or a plug-in's error box), or a frame differs.
 #
-# usage: gem_test.sh --vyrhost PATH --compare PATH --plugins DIR --image PNG --work DIR [NAME...]
-# Without names the plug-ins are those that DIR/plugins.txt lists, one a line.
+# usage: gem_test.sh --vyrhost PATH --compare PATH --plugins DIR --image PNG --work DIR
+#                    [--list FILE] [--by-name] [NAME...]
+# Without names the plug-ins are those that FILE (default DIR/plugins.txt)
+# lists, one a line. --by-name loads each plug-in as a user does: DIR on Pd's
+# search path and [pix_freeframe NAME]; without it, by the library's path.
 # VYR_GEM_TIMEOUT: seconds one Pd run may take (default 60).
 set -uo pipefail
 
@@ -20,7 +23,7 @@ frames=8
 change_at=3
 time_limit=${VYR_GEM_TIMEOUT:-60}
 
-names=()
+names=() list="" by_name=0
 while (($#)); do
   case $1 in
     --vyrhost) vyrhost=$2; shift 2 ;;
@@ -28,6 +31,8 @@ while (($#)); do
     --plugins) plugins=$2; shift 2 ;;
     --image) image=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
+    --list) list=$2; shift 2 ;;
+    --by-name) by_name=1; shift ;;
     *) names+=("$1"); shift ;;
   esac
 done
@@ -35,8 +40,10 @@ done
 vyrhost=$(realpath "$vyrhost") compare=$(realpath "$compare") plugins=$(realpath "$plugins")
 image=$(realpath "$image") work=$(realpath -m "$work")
 if ((${#names[@]} == 0)); then
-  mapfile -t names < <(grep -v '^$' "$plugins/plugins.txt")
+  mapfile -t names < <(grep -v '^$' "${list:-$plugins/plugins.txt}")
 fi
+pd_flags=(-nogui -noaudio -nomidi -noprefs -stderr -lib Gem)
+((by_name)) && pd_flags+=(-path "$plugins")
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -81,7 +88,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 #  13 reopen  14 pix_image  15 pix_freeframe  16 pix_buffer_write
 #  17 sel  18 parameter messages  19 frames done  20 change  21 sel
 #  22 t b b  23 stop rendering  24 delay 0  25 save  26 close and quit
-write_patch() {  # file plugin.so outdir "parameter messages"
+write_patch() {  # file plugin outdir "parameter messages"
   local saves="" k
   for ((k = 0; k < frames; ++k)); do
     saves+="${saves:+ \\, }save $3/frame_$(printf %03d "$k").png $k"
@@ -157,7 +164,7 @@ error_lines="^error|Error|couldn't create"
 # background of this shell, so that a signal reaches the trap at once.
 run_pd() {  # patch outdir log
   mkdir -p "$2"
-  timeout -k 5 "$time_limit" pd -nogui -noaudio -nomidi -noprefs -stderr -lib Gem -open "$1" >"$3" 2>&1 &
+  timeout -k 5 "$time_limit" pd "${pd_flags[@]}" -open "$1" >"$3" 2>&1 &
   pd_pid=$!
   wait "$pd_pid"
   local status=$?
@@ -251,7 +258,8 @@ check_plugin() {  # name; sets problem, empty when the plug-in passes
   local run
   for run in defaults params; do
     [ "$run" = defaults ] || ((${#sets[@]})) || continue
-    write_patch "$dir/gem-$run.pd" "$so" "$dir/gem-$run" "$([ "$run" = params ] && echo "$messages")"
+    write_patch "$dir/gem-$run.pd" "$( ((by_name)) && echo "$name" || echo "$so")" "$dir/gem-$run" \
+      "$([ "$run" = params ] && echo "$messages")"
     run_pd "$dir/gem-$run.pd" "$dir/gem-$run" "$dir/gem-$run.log"
     [ -n "$problem" ] || compare_frames "$dir/gem-$run" "$dir/ref-$run"
     if [ -n "$problem" ]; then
