@@ -88,16 +88,18 @@ export DISPLAY=":$(head -1 "$work/display")"
 #  13 reopen  14 pix_image  15 pix_freeframe  16 pix_buffer_write
 #  17 sel  18 parameter messages  19 frames done  20 change  21 sel
 #  22 t b b  23 stop rendering  24 delay 0  25 save  26 close and quit
-write_patch() {  # file plugin outdir "parameter messages"
-  local saves="" k
+pd_text() { sed 's/[ ,;$\\]/\\&/g' <<<"$1"; }  # a path as one Pd symbol
+write_patch() {  # file plugin outdir-beside-the-file "parameter messages"
+  local saves="" k image_text plugin_text outdir_text
+  image_text=$(pd_text "$image") plugin_text=$(pd_text "$2") outdir_text=$(pd_text "$3")
   for ((k = 0; k < frames; ++k)); do
-    saves+="${saves:+ \\, }save $3/frame_$(printf %03d "$k").png $k"
+    saves+="${saves:+ \\, }save $outdir_text/frame_$(printf %03d "$k").png $k"
   done
   cat >"$1" <<EOF
 #N canvas 0 0 600 800 10;
 #X obj 0 0 loadbang;
 #X obj 0 0 t b b;
-#X msg 0 0 thread 0 \, open $image;
+#X msg 0 0 thread 0 \, open $image_text;
 #X msg 0 0 dimen 96 72 \, frame 100 \, create \, 1;
 #X obj 0 0 gemwin;
 #X obj 0 0 pix_buffer vyr-frames $frames;
@@ -108,9 +110,9 @@ write_patch() {  # file plugin outdir "parameter messages"
 #X obj 0 0 t b;
 #X obj 0 0 f;
 #X obj 0 0 + 1;
-#X msg 0 0 open $image;
+#X msg 0 0 open $image_text;
 #X obj 0 0 pix_image;
-#X obj 0 0 pix_freeframe $2;
+#X obj 0 0 pix_freeframe $plugin_text;
 #X obj 0 0 pix_buffer_write vyr-frames;
 #X obj 0 0 sel $change_at;
 #X msg 0 0 ${4:-bang};
@@ -160,11 +162,12 @@ EOF
 # the plug-ins' error boxes ("<caption>: <text>", both naming an Error).
 error_lines="^error|Error|couldn't create"
 
-# Runs one patch; sets problem to why it failed, if it did. Pd runs in the
-# background of this shell, so that a signal reaches the trap at once.
+# Runs one patch in its folder (Gem saves the frames relative to where Pd
+# runs); sets problem to why it failed, if it did. Pd runs in the background
+# of this shell, so that a signal reaches the trap at once.
 run_pd() {  # patch outdir log
   mkdir -p "$2"
-  timeout -k 5 "$time_limit" pd "${pd_flags[@]}" -open "$1" >"$3" 2>&1 &
+  (cd "$(dirname "$1")" && exec timeout -k 5 "$time_limit" pd "${pd_flags[@]}" -open "$1") >"$3" 2>&1 &
   pd_pid=$!
   wait "$pd_pid"
   local status=$?
@@ -258,7 +261,7 @@ check_plugin() {  # name; sets problem, empty when the plug-in passes
   local run
   for run in defaults params; do
     [ "$run" = defaults ] || ((${#sets[@]})) || continue
-    write_patch "$dir/gem-$run.pd" "$( ((by_name)) && echo "$name" || echo "$so")" "$dir/gem-$run" \
+    write_patch "$dir/gem-$run.pd" "$( ((by_name)) && echo "$name" || echo "$so")" "gem-$run" \
       "$([ "$run" = params ] && echo "$messages")"
     run_pd "$dir/gem-$run.pd" "$dir/gem-$run" "$dir/gem-$run.log"
     [ -n "$problem" ] || compare_frames "$dir/gem-$run" "$dir/ref-$run"
