@@ -247,12 +247,9 @@ check_plugin() {  # name; sets problem, empty when the plug-in passes
       return
     fi
     # Whether the set shows; some effects show nothing on a still image.
+    detail+=", parameters 2 to $((${#sets[@]} / 2 + 1)) changed before frame $change_at: the picture"
     compare_frames "$dir/ref-params" "$dir/ref-defaults"
-    if [ -n "$problem" ]; then
-      detail+=", $((${#sets[@]} / 2)) parameters changed before frame $change_at: the picture changes"
-    else
-      detail+=", $((${#sets[@]} / 2)) parameters changed before frame $change_at: the picture does not change"
-    fi
+    if [ -n "$problem" ]; then detail+=" changes"; else detail+=" does not change"; fi
     problem=""
   else
     detail+=", no parameter reachable through Gem's messages"
