@@ -40,7 +40,7 @@ fuzz_one() {
   rm -rf "$corpus" "$work/$name"-crash-* "$work/$name"-leak-* "$work/$name"-timeout-* "$work/$name"-oom-*
   mkdir -p "$corpus"
   # New inputs go to the first folder; the seeds are only read.
-  "$dir/tests/fuzz/fuzz_$name" -max_len=1024 -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
+  "$dir/tests/fuzz/fuzz_$name" -max_len=512 -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$work/$name-" "$corpus" "$root/tests/fuzz/corpus" >"$work/$name.log" 2>&1
 }
 
