@@ -566,7 +566,26 @@ struct Session {
         checkSlots(*lane, false, true);
     }
 
-    // The same frame through the three paths, one path per member.
+    // The input and the output frame of one call: apart, one buffer, or
+    // overlapping by `shift` bytes either way. The input holds the seed's
+    // bytes; an input apart from the output must stay as it was.
+    static std::pair<uint8_t*, uint8_t*> framePair(Holdings& h, size_t bytes, uint32_t seed, int layout, size_t shift) {
+        if (layout >= 2 && shift == 0) layout = 1;
+        if (layout == 0) return {h.add(bytes, seed, true).data, h.add(bytes, seed ^ 0xA5u, false).data};
+        if (layout == 1) {
+            uint8_t* both = h.add(bytes, seed, false).data;
+            return {both, both};
+        }
+        Block& b = h.add(bytes + shift, seed ^ 0x5Au, false);
+        uint8_t* input = layout == 2 ? b.data : b.data + shift;
+        const Block source(bytes, seed);
+        if (bytes) std::memcpy(input, source.data, bytes);
+        return {input, layout == 2 ? b.data + shift : b.data};
+    }
+
+    // The same frame through the three paths, one path per member; the output
+    // of processFrameCopy and function code 16 apart from the input, in the
+    // same buffer or overlapping it.
     void render() {
         Lane* lane = pickLane();
         if (!lane) return;
@@ -576,7 +595,8 @@ struct Session {
         const int threadTurn = in.ConsumeIntegralInRange<int>(0, 11);
         const uint32_t extraInputs = in.ConsumeIntegralInRange<uint32_t>(0, 2);
         const bool data2 = in.ConsumeBool();
-        Block input(lane->bytes, seed);
+        const int layout = in.ConsumeIntegralInRange<int>(0, 7) < 5 ? 0 : in.ConsumeIntegralInRange<int>(1, 3);
+        const size_t shift = lane->bytes > 1 ? in.ConsumeIntegralInRange<size_t>(1, lane->bytes - 1) : 0;
         std::vector<uint8_t> outputs[kLaneSize];
         for (int k = 0; k < kLaneSize; ++k) {
             omp_set_num_threads(threadTurn < 3 ? 1 + (k + threadTurn) % 3 : 1);
@@ -584,54 +604,47 @@ struct Session {
             Holdings h;
             FFMixed r{};
             uint32_t code = 0;
-            const Block* result = nullptr;
-            if (path == 0) {
+            const uint8_t* result = nullptr;
+            if (path == 0 || (path == 2 && !facts().offersFrameSets)) {
+                // Without frame sets the third member takes processFrame too.
                 code = FF_PROCESSFRAME;
                 Block& frame = h.add(lane->bytes, seed, false);
                 r = call(code, mixedP(frame.data), lane->member[k]);
-                result = &frame;
+                result = frame.data;
             } else if (path == 1) {
                 code = FF_PROCESSFRAMECOPY;
                 const uint32_t count = 1 + extraInputs;
+                const auto [input, output] = framePair(h, lane->bytes, seed, layout, shift);
                 Block& frames = h.add(sizeof(void*) * count, 0, false);
-                for (uint32_t i = 0; i < count; ++i)
-                    reinterpret_cast<void**>(frames.data)[i] = h.add(lane->bytes, i ? seed + i : seed, true).data;
+                auto** list = reinterpret_cast<void**>(frames.data);
+                list[0] = input;
+                for (uint32_t i = 1; i < count; ++i) list[i] = h.add(lane->bytes, seed + i, true).data;
                 h.freeze(frames);
-                // The output starts as the input, as processFrame's does.
-                Block& out = h.add(lane->bytes, seed, false);
-                ProcessFrameCopyStruct s{count, reinterpret_cast<void**>(frames.data), out.data};
+                ProcessFrameCopyStruct s{count, list, output};
                 r = call(code, mixedP(h.record(s, true)), lane->member[k]);
-                result = &out;
+                result = output;
             } else {
                 code = FF_PROCESSFRAMEMULTI;
-                if (!facts().offersFrameSets) {
-                    // Without frame sets the third member takes processFrame.
-                    Block& frame = h.add(lane->bytes, seed, false);
-                    r = call(FF_PROCESSFRAME, mixedP(frame.data), lane->member[k]);
-                    result = &frame;
-                } else {
-                    Block& inData = h.add(lane->bytes, seed, true);
-                    Block& out = h.add(lane->bytes, seed, false);
-                    void* second = data2 ? h.add(8, 3, true).data : nullptr;
-                    const int c = lane->channels;
-                    const int w = int(lane->format.FrameWidth), ht = int(lane->format.FrameHeight);
-                    FrameData set{};
-                    set.inCount = 1;
-                    set.outCount = 1;
-                    set.in[0] = h.record(FrameImage{kImageKind, c, inData.data, w, ht, second, 0, 0}, true);
-                    set.out[0] = h.record(FrameImage{kImageKind, c, out.data, w, ht, nullptr, 0, 0}, true);
-                    r = call(code, mixedP(h.record(set, true)), lane->member[k]);
-                    result = &out;
-                }
+                const auto [input, output] = framePair(h, lane->bytes, seed, layout, shift);
+                void* second = data2 ? h.add(8, 3, true).data : nullptr;
+                const int c = lane->channels;
+                const int w = int(lane->format.FrameWidth), ht = int(lane->format.FrameHeight);
+                FrameData set{};
+                set.inCount = 1;
+                set.outCount = 1;
+                set.in[0] = h.record(FrameImage{kImageKind, c, input, w, ht, second, 0, 0}, true);
+                set.out[0] = h.record(FrameImage{kImageKind, c, output, w, ht, nullptr, 0, 0}, true);
+                r = call(code, mixedP(h.record(set, true)), lane->member[k]);
+                result = output;
             }
             expect(r.UIntValue == FF_SUCCESS, "a well-formed frame was refused", code);
             expect(gBoxes == 0, "an error box for a well-formed frame", code);
             h.expectUnchanged(code, "the caller's input was written");
-            outputs[k] = result->bytes();
+            outputs[k].assign(result, result + lane->bytes);
         }
         omp_set_num_threads(1);
         for (int k = 1; k < kLaneSize; ++k)
-            expect(outputs[k] == outputs[0], "the paths, code paths or thread counts gave other bytes", 0);
+            expect(outputs[k] == outputs[0], "the paths, code paths, thread counts or frame layouts gave other bytes", 0);
         checkSlots(*lane, true);
     }
 
