@@ -44,6 +44,11 @@ void restoreCpuFeatures();
 // runs it on process and thread attach and detach.
 void libraryEntry();
 
+// True in a child process that a host forked after the library was loaded:
+// the OpenMP runtime's worker threads were not copied into it, so its
+// parallel loops must stay on the calling thread.
+bool inForkedChild();
+
 // A message for the performer. On Windows a modal MessageBoxA with no owner
 // window and an OK button. On Linux one line "caption: text" on standard
 // error; it never blocks the host.
