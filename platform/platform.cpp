@@ -25,7 +25,9 @@ namespace {
 std::atomic<uint32_t> gFeatures{0};
 std::atomic<bool> gForkedChild{false};
 
+#if defined(__unix__)
 void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
+#endif
 std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
