@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every plug-in for x86-64 and i386, then runs each x86-64 plug-in
+# Builds every plug-in for x86-64, i386 and 32-bit Windows (DLLs, their export
+# and import tables checked), then runs each x86-64 plug-in
 # through the reference host on the test clip, at 24 and 32 bits. The frames
 # land as PNG files in out/<plug-in>/<depth>/.
 set -euo pipefail
@@ -11,7 +12,12 @@ cmake --build "$root/build/x64" -j"$jobs"
 cmake -S "$root" -B "$root/build/i386" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386.cmake" -DVYR_TOOLS=OFF >/dev/null
 cmake --build "$root/build/i386" -j"$jobs"
-echo "plug-ins: $root/build/x64/plugins (x86-64), $root/build/i386/plugins (i386)"
+cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/win32.cmake" -DVYR_TESTS=OFF -DVYR_TOOLS=OFF >/dev/null
+cmake --build "$root/build/win32" -j"$jobs"
+(cd "$root/build/win32" && ctest --output-on-failure >/dev/null)  # each DLL exports plugMain only
+echo "plug-ins: $root/build/x64/plugins (x86-64), $root/build/i386/plugins (i386)," \
+  "$root/build/win32/plugins (32-bit Windows DLLs)"
 # The build's list of plug-ins, one name a line.
 while read -r name; do
   for depth in 24 32; do
