@@ -21,8 +21,9 @@ declare -A flags=(
 
 # Wine for the win64 tests: one server for the whole ctest run, started
 # beforehand so that Wine's services do not hold ctest's pipes open, with a
-# prefix of its own and no display (an error box then returns at once).
-export WINEPREFIX="$root/build/wine" WINEDEBUG=-all
+# prefix of its own and no display (an error box then returns at once); Wine's
+# .NET and HTML engines are left out, which it would otherwise try to fetch.
+export WINEPREFIX="$root/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine_up=0
 start_wine() {
   mkdir -p "$WINEPREFIX"
