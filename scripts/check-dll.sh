@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reads a plug-in DLL's export and import tables: it must export plugMain and
 # nothing else (no ordinal-only entry either) and import only from the
-# system's own DLLs, so that a host needs nothing installed beside it.
+# system's own DLLs, so that a host needs nothing installed beside it. In a
+# 32-bit DLL plugMain must also be __stdcall: it returns with "ret $0xc",
+# removing its three arguments, as a host expects.
 # Usage: check-dll.sh OBJDUMP DLL
 set -euo pipefail
 objdump=$1 dll=$2
@@ -26,5 +28,16 @@ for dep in $imports; do
   fi
 done
 [ -n "$imports" ] || { echo "$dll: no import table read"; status=1; }
+if grep -q 'file format pei-i386' <<<"$tables"; then
+  base=$(awk '$1 == "ImageBase" {print $2}' <<<"$tables")
+  rva=$(awk '/\+base\[/ && /Export RVA/ {print $(NF - 2); exit}' <<<"$tables")
+  start=$((0x$base + 0x$rva))
+  ret=$("$objdump" -d --start-address=$start --stop-address=$((start + 256)) "$dll" |
+        grep -m1 -E '\sret' | sed -E 's/.*\t//; s/ +/ /g' || true)
+  if [ "$ret" != 'ret $0xc' ]; then
+    echo "$dll: plugMain returns with \"$ret\", expected \"ret \$0xc\" (__stdcall)"
+    status=1
+  fi
+fi
 [ $status -ne 0 ] || echo "$dll: exports plugMain; imports $(tr '\n' ' ' <<<"$imports")"
 exit $status
