@@ -1,7 +1,9 @@
 // Ten thousand lives of every plug-in, each through instantiate, parameters,
 // frames of all three kinds and deInstantiate, leave the heap as they found it.
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -11,11 +13,13 @@
 #include "plugin_host.h"
 #include "plugin_list.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VYR_SANITIZED 1
+// The heap is measured where the C library can tell how much of it is in use,
+// and not under the sanitizers, which keep their own heap and leak check.
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYR_NO_HEAP_MEASURE 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VYR_SANITIZED 1
+#define VYR_NO_HEAP_MEASURE 1
 #endif
 #endif
 
@@ -30,8 +34,12 @@ constexpr int kWarmUp = 100;
 constexpr size_t kSlack = 64 * 1024;
 
 size_t heapInUse() {
+#ifdef VYR_NO_HEAP_MEASURE
+    return 0;
+#else
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#endif
 }
 
 // One life: a format of the cycle's own (odd sizes, both depths, now and then
@@ -56,8 +64,8 @@ void live(const LoadedPlugin& p, int cycle, uint32_t params) {
 class Soak : public testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, TenThousandLivesLeaveTheHeapAsFound) {
-#ifdef VYR_SANITIZED
-    GTEST_SKIP() << "the sanitizers keep their own heap; their leak check serves there";
+#ifdef VYR_NO_HEAP_MEASURE
+    GTEST_SKIP() << "no measure of the heap in use here";
 #endif
     LoadedPlugin p(GetParam());
     ASSERT_TRUE(p.ok()) << dlerror();
