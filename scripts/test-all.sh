@@ -21,8 +21,10 @@ declare -A flags=(
   [win64]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/win64.cmake -DVYR_TOOLS=OFF"
 )
 # ThreadSanitizer with LLVM's OpenMP runtime and its OpenMP-aware checker
-# (archer), which tells the sanitizer how the thread team synchronises.
-archer="$(dirname "$(clang++ -print-file-name=libomp.so 2>/dev/null)")/libarcher.so"
+# (archer), which tells the sanitizer how the thread team synchronises; the
+# runtime lies two folders above clang's resource folder. Without the checker
+# every frame would be reported, so the build fails when it is missing.
+archer="$(clang++ -print-resource-dir 2>/dev/null)/../../libarcher.so"
 declare -A environments=(
   [tsan]="OMP_TOOL_LIBRARIES=$archer TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1"
 )
@@ -60,6 +62,11 @@ for build in x64 i386 sanitize tsan win32 win64; do
     status=1 failed=$((failed + 1))
     continue
   fi
+  if [ "$build" = tsan ] && [ ! -f "$archer" ]; then
+    echo "$build: no OpenMP-aware checker at $archer"
+    status=1 failed=$((failed + 1))
+    continue
+  fi
   if [ "$build" = win64 ] && ! start_wine; then
     echo "$build: Wine did not start"
     status=1 failed=$((failed + 1))
@@ -79,12 +86,14 @@ for build in x64 i386 sanitize tsan win32 win64; do
 done
 # Every plug-in fuzzed through plugMain for a bounded time (clang, libFuzzer).
 echo "=== fuzz ==="
+began=$SECONDS
 fuzz_log="$root/build/ci-fuzz.log"
 bash "$root/scripts/fuzz-plugins.sh" --seconds "${VYR_FUZZ_SECONDS:-15}" 2>&1 | tee "$fuzz_log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 fuzz_passed=$(grep -cE '^[A-Za-z0-9_]+: passed' "$fuzz_log")
 fuzz_failed=$(grep -cE '^[A-Za-z0-9_]+: failed|^fuzz: build failed' "$fuzz_log")
 passed=$((passed + fuzz_passed)) failed=$((failed + fuzz_failed))
+echo "fuzz: built and run in $((SECONDS - began)) s"
 
 echo "total: $passed passed, $failed failed"
 exit $status
