@@ -152,8 +152,13 @@ TEST_P(Every, RefusesFormatsItCannotServe) {
     for (const Case& c : cases) EXPECT_EQ(p().instantiate(c.w, c.h, c.depth), nullptr) << c.w << "x" << c.h;
     EXPECT_EQ(p().callP(FF_INSTANTIATE, nullptr), FF_FAIL);
     EXPECT_EQ(boxes.text(), "");
-    // An empty format is served: there is nothing to render.
+    // An empty format is served: there is nothing to render. The tile mosaic
+    // refuses it, as its tile arithmetic needs a pixel on either side.
     FFInstanceID inst = p().instantiate(0, 0, FF_DEPTH_32);
+    if (GetParam().name == "VyrCellStall1") {
+        EXPECT_EQ(inst, nullptr);
+        return;
+    }
     ASSERT_NE(inst, nullptr);
     std::vector<uint8_t> none(1);
     EXPECT_EQ(p().callP(FF_PROCESSFRAME, none.data(), inst), FF_SUCCESS);

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "cell_stall1.h"
+#include "cell_stall_probe.h"
 #include "effect_rig.h"
 #include "tiles.h"
 
@@ -80,13 +80,6 @@ TEST(TileOffset, RingEntry) {
     EXPECT_EQ(ringEntryOf(-8388608, 5), 6);  // NaN "Delay": as offset 0
 }
 
-// The effect's state, for the tests.
-struct CellStallProbe : CellStall1 {
-    using CellStall1::CellStall1;
-    using CellStall1::fEffectFrame;
-    using CellStall1::fRingSlot;
-};
-
 // The effect as stated, serial: store the input, advance, then every tile in
 // visiting order, every tile pixel and byte in turn.
 struct ReferenceCellStall {
@@ -145,7 +138,7 @@ TEST(CellStallRows, AllThreadsGiveTheBytesOfTheSerialTilePass) {
                                            scaled(CellStall1::kCountX, 14.0) + 2, scaled(CellStall1::kCountY, 14.0) + 2,
                                            scaled(CellStall1::kDelay, 4096.0));
                 ASSERT_EQ(out, want) << s.w << "x" << s.h << "x" << ch << " frame " << f;
-                ASSERT_EQ(rig.fx.fRingSlot, ref.slot);
+                ASSERT_EQ(rig.ringSlot(), ref.slot);
             }
         }
     }
