@@ -102,10 +102,12 @@ class GrowthPassTest : public BothPathsTest {};
 INSTANTIATE_TEST_SUITE_P(Paths, GrowthPassTest, testing::Bool(), pathName);
 
 // Every band count, sizes around the smallest with centres, rows of pixels
-// that fill no whole vector, and a mask carried over several frames.
+// that fill no whole vector, frames large enough for the bands to run on
+// several threads, and a mask carried over several frames.
 TEST_P(GrowthPassTest, AnyBandsGiveTheBytesOfTheCentreByCentrePass) {
     constexpr VideoFormat kSizes[] = {{4, 4, 3}, {4, 4, 4}, {3, 9, 4}, {9, 3, 3}, {5, 7, 4}, {37, 23, 3},
-                                      {37, 23, 4}, {64, 9, 4}, {1, 1, 4}, {17, 40, 3}};
+                                      {37, 23, 4}, {64, 9, 4}, {1, 1, 4}, {17, 40, 3},
+                                      {203, 97, 4}, {150, 120, 3}};  // shared among threads
     std::mt19937 rng(5);
     for (const VideoFormat& f : kSizes) {
         for (int round = 0; round < 12; ++round) {
