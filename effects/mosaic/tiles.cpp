@@ -34,18 +34,30 @@ int32_t tileOffset(int32_t tx, int32_t ty, int32_t countX, int32_t countY, int32
     return wrapMul(term, delayScale) >> 8;
 }
 
-void feedTileRow(uint8_t* e, const uint8_t* src, const uint32_t* sourceOffset, size_t pixels, int channels,
-                 int32_t weight) {
+namespace {
+
+template <int Ch>
+void feedTileRowOf(uint8_t* e, const uint8_t* src, const uint32_t* sourceOffset, size_t pixels, int32_t weight) {
     if (weight == 0) {
         // e = s: the tile pixel is the source pixel.
-        for (size_t c = 0; c < pixels; ++c) std::memcpy(e + c * size_t(channels), src + sourceOffset[c], size_t(channels));
+        for (size_t c = 0; c < pixels; ++c) std::memcpy(e + c * Ch, src + sourceOffset[c], Ch);
         return;
     }
     for (size_t c = 0; c < pixels; ++c) {
         const uint8_t* s = src + sourceOffset[c];
-        uint8_t* t = e + c * size_t(channels);
-        for (int b = 0; b < channels; ++b) t[b] = uint8_t(s[b] + (((t[b] - s[b]) * weight) >> 8));
+        uint8_t* t = e + c * Ch;
+        for (int b = 0; b < Ch; ++b) t[b] = uint8_t(s[b] + (((t[b] - s[b]) * weight) >> 8));
     }
+}
+
+}  // namespace
+
+void feedTileRow(uint8_t* e, const uint8_t* src, const uint32_t* sourceOffset, size_t pixels, int channels,
+                 int32_t weight) {
+    if (channels == 4)
+        feedTileRowOf<4>(e, src, sourceOffset, pixels, weight);
+    else if (channels == 3)
+        feedTileRowOf<3>(e, src, sourceOffset, pixels, weight);
 }
 
 }  // namespace vyr

@@ -50,7 +50,7 @@ inline int ringEntryOf(int32_t offset, int32_t ringSlot) {
 
 // The feed blend of one tile row: e = s + (((e - s) * weight) >> 8) for every
 // byte of `pixels` tile pixels, s the source pixel at byte offset
-// sourceOffset[c] in src. weight 0..256.
+// sourceOffset[c] in src; weight 0..256, channels 3 or 4.
 void feedTileRow(uint8_t* e, const uint8_t* src, const uint32_t* sourceOffset, size_t pixels, int channels,
                  int32_t weight);
 
