@@ -16,7 +16,9 @@ public:
     HostedInstance(const LoadedPlugin& plugin, uint32_t width, uint32_t height, uint32_t depth)
         : fPlugin(plugin), fInstance(plugin.instantiate(width, height, depth)) {}
     ~HostedInstance() {
-        if (fInstance) EXPECT_EQ(fPlugin.deInstantiate(fInstance), FF_SUCCESS);
+        if (fInstance) {
+            EXPECT_EQ(fPlugin.deInstantiate(fInstance), FF_SUCCESS);
+        }
     }
     HostedInstance(const HostedInstance&) = delete;
     HostedInstance& operator=(const HostedInstance&) = delete;

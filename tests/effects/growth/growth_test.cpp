@@ -84,7 +84,7 @@ void growthPass(const VideoFormat& f, const RawParams& p, int bands, Images& im)
 uint8_t anySample(std::mt19937& rng, int32_t limit) {
     switch (rng() % 4) {
         case 0: return uint8_t(rng());
-        case 1: return uint8_t(std::clamp<int32_t>(limit + int32_t(rng() % 5) - 2, 0, 255));
+        case 1: return uint8_t(std::clamp<int64_t>(int64_t(limit) + int64_t(rng() % 5) - 2, 0, 255));
         case 2: return uint8_t(rng() % 100);  // mostly below the limit: rows without any spread
         default: return rng() % 2 ? 0 : 255;
     }
