@@ -34,7 +34,7 @@ void CellStall1::paramsChanged() {
 }
 
 void CellStall1::tileRows(int64_t y0, int64_t y1, const std::array<const uint8_t*, kMaxTiles * kMaxTiles>& source,
-                          int32_t weight) const {
+                          int32_t weight, uint8_t* out) const {
     const TileGrid& g = fGrid;
     const size_t rowBytes = format().rowBytes(), ch = size_t(channels());
     for (int64_t y = y0; y < y1; ++y) {
@@ -48,6 +48,7 @@ void CellStall1::tileRows(int64_t y0, int64_t y1, const std::array<const uint8_t
                 feedTileRow(row + size_t(g.originX(tx)) * ch, source[size_t(ty * g.countX + tx)] + sourceRow,
                             fSourceOffset.get(), size_t(g.tileWidth), channels(), weight);
         }
+        std::memcpy(out + size_t(y) * rowBytes, row, rowBytes);
     }
 }
 
@@ -60,16 +61,8 @@ void CellStall1::render(const FrameView& f) {
     std::array<const uint8_t*, kMaxTiles * kMaxTiles> source{};
     for (int32_t t = 0; t < fGrid.countX * fGrid.countY; ++t)
         source[size_t(t)] = fDelayRing[size_t(ringEntryOf(fTileOffset[size_t(t)], fRingSlot))].get();
-    const size_t rowBytes = f.rowBytes();
     runPasses(copyPass(fDelayRing[size_t(stored)].get(), f.in, f.frameBytes()),
-              pass(
-                  f.height,
-                  [&](int64_t y0, int64_t y1) {
-                      tileRows(y0, y1, source, weight);
-                      std::memcpy(f.out + size_t(y0) * rowBytes, fEffectFrame.get() + size_t(y0) * rowBytes,
-                                  size_t(y1 - y0) * rowBytes);
-                  },
-                  f.width));
+              pass(f.height, [&](int64_t y0, int64_t y1) { tileRows(y0, y1, source, weight, f.out); }, f.width));
 }
 
 }  // namespace vyr

@@ -33,9 +33,10 @@ public:
     static int32_t tileCountOf(int32_t scaled) { return scaled >= 0 && scaled <= kMaxTiles - 2 ? scaled + 2 : 2; }
 
 protected:
-    // One band of output rows: the tiles that cover each row, in visiting order.
+    // A band of rows of the tile image, each row blended by the tiles that
+    // cover it in visiting order and then copied to the output.
     void tileRows(int64_t y0, int64_t y1, const std::array<const uint8_t*, kMaxTiles * kMaxTiles>& source,
-                  int32_t weight) const;
+                  int32_t weight, uint8_t* out) const;
 
     FrameBuffer fEffectFrame;  // the tile image, kept between frames
     std::array<FrameBuffer, kRingEntries> fDelayRing;
