@@ -120,8 +120,6 @@ public:
             int64_t(fFormat.pixels() / size_t(fBands)));
     }
 
-    int bands() const { return fBands; }
-
 private:
     enum Slot { kFirst, kLast, kTurn0, kTurns = 3, kSlots = kTurn0 + kTurns };
 
