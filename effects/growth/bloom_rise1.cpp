@@ -1,5 +1,6 @@
 #include "bloom_rise1.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "parallel.h"
@@ -11,13 +12,15 @@
 namespace vyr {
 namespace {
 
-// One band of rows for each thread that serves a frame.
-int threadCount() {
+// One band of rows for each thread that serves a frame, and bands of eight
+// rows or more, so that the bands' spread rows stay a fraction of a frame.
+int bandCount(const VideoFormat& f) {
 #ifdef _OPENMP
-    return omp_get_max_threads();
+    const int threads = omp_get_max_threads();
 #else
-    return 1;
+    const int threads = 1;
 #endif
+    return std::max(1, std::min(threads, f.height / 8));
 }
 
 }  // namespace
@@ -27,7 +30,7 @@ BloomRise1::BloomRise1(const EffectSetup& setup)
       fStateFrame(newFrameBuffer()),
       fGrowFrame(newFrameBuffer()),
       fSpreadMask(newFrameBuffer()),
-      fGrowth(format(), threadCount()) {}
+      fGrowth(format(), bandCount(format())) {}
 
 void BloomRise1::render(const FrameView& f) {
     const bool voidOn = value(kVoidState) >= 0.5f;

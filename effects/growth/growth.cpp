@@ -48,7 +48,8 @@ Growth::Growth(const VideoFormat& format, int bands)
     : fFormat(format),
       fBands(std::clamp(bands, 1, std::max(format.height, 1))),
       fSlotBytes((size_t(format.width) + 2) * size_t(format.channels)),
-      fSpread((size_t(fBands) * kSlots + 1) * fSlotBytes),
+      // A frame without centres needs no spread rows.
+      fSpread(hasCentres() ? (size_t(fBands) * kSlots + 1) * fSlotBytes : 0),
       fAny(size_t(fBands) * 2),
       fSpreadRow(pickPath<SpreadRowFn>(spreadRowGeneric, VYR_SSE41(spreadRowSse41))),
       fGrowRow(pickPath<GrowRowFn>(growRowGeneric, VYR_SSE41(growRowSse41))) {}
@@ -87,6 +88,7 @@ void Growth::growRow(const GrowthImages& im, const SpreadRule& rule, int64_t y, 
 }
 
 void Growth::bandEdges(const GrowthImages& im, const SpreadRule& rule, int64_t band) const {
+    if (!hasCentres()) return;
     const int64_t y0 = bandBegin(band), y1 = bandBegin(band + 1);
     fAny[size_t(band) * 2 + kFirst] = spreadRow(im, rule, y0, slot(band, kFirst));
     if (y1 - y0 > 1) {

@@ -139,6 +139,14 @@ private:
     template <class Finish>
     void bandRows(const GrowthImages& im, const SpreadRule& rule, int64_t band, const Finish& finish) const {
         const int64_t y0 = bandBegin(band), y1 = bandBegin(band + 1);
+        if (!hasCentres()) {
+            // Nothing spreads: the grown image is the state.
+            for (int64_t y = y0; y < y1; ++y) {
+                growRow(im, rule, y, nullptr, nullptr, nullptr, false);
+                finish(y);
+            }
+            return;
+        }
         const uint8_t* above = band > 0 ? slot(band - 1, kLast) : zeros();
         bool anyAbove = band > 0 && fAny[size_t(band - 1) * 2 + kLast];
         const uint8_t* at = slot(band, kFirst);
