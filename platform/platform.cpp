@@ -11,13 +11,23 @@
 #include <xmmintrin.h>
 #endif
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace vyr {
 namespace {
 
 std::atomic<uint32_t> gFeatures{0};
 std::atomic<bool> gForkedChild{false};
 
+#if defined(__unix__)
 void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
+#endif
 std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
@@ -50,7 +60,9 @@ uint32_t probeFeatures() {
 void ompBegin(int /*flags*/) {}
 void ompEnd() {}
 
+#ifndef _WIN32
 __attribute__((constructor)) void onLoad() { libraryEntry(); }
+#endif
 
 }  // namespace
 
@@ -99,7 +111,11 @@ void showErrorBox(const char* text, const char* caption) {
         gSink(text, caption, gSinkContext);
         return;
     }
+#ifdef _WIN32
+    MessageBoxA(nullptr, text, caption, MB_OK);
+#else
     std::fprintf(stderr, "%s: %s\n", caption, text);
+#endif
 }
 
 void setErrorBoxSink(ErrorBoxSink sink, void* context) {
@@ -108,3 +124,19 @@ void setErrorBoxSink(ErrorBoxSink sink, void* context) {
 }
 
 }  // namespace vyr
+
+#ifdef _WIN32
+// Windows calls this for the process and for every thread that starts or ends
+// while the library is loaded, so each host thread and each OpenMP worker gets
+// the floating-point mode. The module is pinned on the first call: a host's
+// FreeLibrary must not unmap code that the OpenMP workers may still run.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+    vyr::libraryEntry();
+    if (reason == DLL_PROCESS_ATTACH) {
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(module), &self);
+    }
+    return TRUE;
+}
+#endif

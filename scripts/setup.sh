@@ -4,7 +4,7 @@
 # check.
 set -euo pipefail
 packages=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev libpng-dev qemu-user
-  puredata-core gem xvfb libgl1-mesa-dri)
+  puredata-core gem xvfb libgl1-mesa-dri g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "wrap_math.h"
 
@@ -29,7 +30,7 @@ TileGrid makeTileGrid(int32_t width, int32_t height, int32_t countX, int32_t cou
 int32_t tileOffset(int32_t tx, int32_t ty, int32_t countX, int32_t countY, int32_t delayScale) {
     const double cx = (countX - 1) * 0.5, cy = (countY - 1) * 0.5;
     const double dx = tx - cx, dy = ty - cy;
-    const double d = std::sqrt(dx * dx + dy * dy) * M_PI / 10;
+    const double d = std::sqrt(dx * dx + dy * dy) * std::numbers::pi / 10;
     const int32_t term = int32_t((std::sin(d) + 1.0) * 32.0);  // 0..64
     return wrapMul(term, delayScale) >> 8;
 }
