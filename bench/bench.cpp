@@ -138,7 +138,9 @@ void BM_plugin(benchmark::State& state, std::string name, Format f) {
     constexpr int kClipFrames = 4;
     std::vector<std::vector<uint8_t>> clip;
     for (int i = 0; i < kClipFrames; ++i) clip.push_back(clipFrame(f, i));
-    for (auto& frame : clip) plugin.processFrame(instance, frame);  // first touch of the effect's buffers
+    // First touch of the effect's buffers, a delay ring's every entry included.
+    constexpr int kWarmFrames = 70;
+    for (int i = 0; i < kWarmFrames; ++i) plugin.processFrame(instance, clip[size_t(i % kClipFrames)]);
 
     size_t i = 0;
     std::vector<double> frames;  // seconds of each frame

@@ -86,6 +86,16 @@ struct EffectRig {
     Bytes trail() const { return whole(fx.fTrailFrame); }
     Bytes prev() const { return whole(fx.fPrevFrame); }
 
+    // The growth effect's state.
+    Bytes state() const { return whole(fx.fStateFrame); }
+    Bytes grow() const { return whole(fx.fGrowFrame); }
+    Bytes mask() const { return whole(fx.fSpreadMask); }
+
+    // The mosaic effect's state.
+    Bytes tiles() const { return whole(fx.fEffectFrame); }
+    Bytes ringEntry(size_t i) const { return whole(fx.fDelayRing[i]); }
+    int32_t ringSlot() const { return fx.fRingSlot; }
+
     PlugObj obj;
     Effect& fx;
     int ch;
