@@ -5,7 +5,8 @@
 //   - identity, names, defaults, capabilities and parameter type never change;
 //   - a parameter reads back as set (until a frame clamps it), and its display
 //     is its text, a NUL and spaces up to the 16th byte;
-//   - refused formats are refused, accepted ones make an instance;
+//   - formats the frame refuses are refused; an effect may refuse more, alike
+//     every time;
 //   - a caller's input frames, records and frame sets are never written, and a
 //     refused call leaves its output untouched;
 //   - processFrame, processFrameCopy and function code 16 give the same bytes,
@@ -390,7 +391,12 @@ struct Session {
                 expect(failed(r), "a refused format made an instance", FF_INSTANTIATE);
                 return;
             }
-            expect(!failed(r) && r.PointerValue, "an accepted format made no instance", FF_INSTANTIATE);
+            // An effect may refuse a format the frame accepts, but always alike.
+            if (failed(r)) {
+                expect(k == 0, "instances of one format refused and made", FF_INSTANTIATE);
+                return;
+            }
+            expect(r.PointerValue != nullptr, "a null instance", FF_INSTANTIATE);
             lane.member[k] = r.PointerValue;
         }
         if (lanes.size() < kMaxLanes) {
