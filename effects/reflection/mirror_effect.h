@@ -1,0 +1,52 @@
+// What the mirror effects share: the reflection map of their format, the
+// effect image they render into row by row, and the mix with the input by
+// "FX Amount" that ends every frame.
+#pragma once
+
+#include <cstdint>
+
+#include "blend.h"
+#include "effect.h"
+#include "parallel.h"
+#include "reflection.h"
+
+namespace vyr {
+
+// One step from `from` toward `to` by weight / 256, the shift flooring; it
+// wraps in 32 bits for weights outside 0..255 (a NaN parameter).
+inline int32_t stepToward(int32_t from, int32_t to, int32_t weight) {
+    return wrapAdd(from, wrapMul(wrapSub(to, from), weight) >> 8);
+}
+
+// The summed brightness of a pixel's colour bytes, 0..765; byte 3 does not count.
+inline int32_t brightnessOf(const uint8_t* p) { return int32_t(p[0]) + p[1] + p[2]; }
+
+class MirrorEffect : public Effect {
+public:
+    const FrameBuffer& effectFrame() const { return fEffectFrame; }
+    const ReflectionMap& map() const { return fMap; }
+
+protected:
+    MirrorEffect(const EffectSetup& setup, PhaseLimit limit, EffectNeeds needs = {})
+        : Effect(setup, needs), fEffectFrame(newFrameBuffer()), fMap(width(), height(), limit) {}
+
+    // Runs row.template operator()<Ch>(y) over every row y of the frame on all
+    // cores, Ch its bytes per pixel, then mixes the effect image into the output.
+    template <class Row>
+    void renderRows(const FrameView& f, int32_t amount, Row&& row) {
+        const auto rows = [&]<int Ch>(int64_t y0, int64_t y1) {
+            for (int64_t y = y0; y < y1; ++y) row.template operator()<Ch>(y);
+        };
+        const auto mix = fMixer.pass(f.out, f.in, fEffectFrame.get(), f, amount);
+        if (f.channels == 4)
+            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<4>(y0, y1); }, f.width), mix);
+        else
+            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<3>(y0, y1); }, f.width), mix);
+    }
+
+    FrameBuffer fEffectFrame;
+    const ReflectionMap fMap;
+    const Mixer fMixer;
+};
+
+}  // namespace vyr

@@ -1,0 +1,34 @@
+// VyrMirrorSelf1: the input as a reflection map of itself, by each pixel's
+// summed brightness, with feedback: the effect image keeps fading echoes of
+// earlier frames.
+#pragma once
+
+#include "mirror_effect.h"
+
+namespace vyr {
+
+class MirrorSelf1 : public MirrorEffect {
+public:
+    enum Param { kAmount, kZoom, kFeedback, kParamCount };
+    static constexpr ParamConst kParams[] = {
+        {kAmount, "FX Amount", 0.8f, scale(255)},
+        {kZoom, "Zoom", 0.5f, scale(1024)},
+        {kFeedback, "Feedback", 0.0f, scale(255)},
+    };
+
+    explicit MirrorSelf1(const EffectSetup& setup) : MirrorEffect(setup, PhaseLimit::Modulo) {}
+
+    void render(const FrameView& f) override;
+};
+
+// One pixel of the effect image e, from the pixel's input p and its reflected
+// pixel q: a step from q toward p by `inverse` (255 - amount), then toward the
+// previous e by `feedback`. 24-bit red takes the two steps in the other order.
+template <int Ch>
+inline void mirrorSelfPixel(const uint8_t* p, const uint8_t* q, uint8_t* e, int32_t inverse, int32_t feedback) {
+    constexpr int kInOrder = Ch == 4 ? 4 : 2;
+    for (int c = 0; c < kInOrder; ++c) e[c] = uint8_t(stepToward(stepToward(q[c], p[c], inverse), e[c], feedback));
+    if constexpr (Ch == 3) e[2] = uint8_t(stepToward(stepToward(q[2], e[2], feedback), p[2], inverse));
+}
+
+}  // namespace vyr
