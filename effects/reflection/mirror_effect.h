@@ -21,11 +21,16 @@ inline int32_t stepToward(int32_t from, int32_t to, int32_t weight) {
 // The summed brightness of a pixel's colour bytes, 0..765; byte 3 does not count.
 inline int32_t brightnessOf(const uint8_t* p) { return int32_t(p[0]) + p[1] + p[2]; }
 
-class MirrorEffect : public Effect {
-public:
-    const FrameBuffer& effectFrame() const { return fEffectFrame; }
-    const ReflectionMap& map() const { return fMap; }
+// Gathers run ahead of themselves: the source of a pixel this far on is
+// fetched while the pixels before it are worked.
+constexpr int kPrefetchAhead = 16;
 
+template <int Ch>
+inline void prefetchSource(const uint8_t* image, const size_t* source, int i, int count) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(image + source[i + kPrefetchAhead] * Ch);
+}
+
+class MirrorEffect : public Effect {
 protected:
     MirrorEffect(const EffectSetup& setup, PhaseLimit limit, EffectNeeds needs = {})
         : Effect(setup, needs), fEffectFrame(newFrameBuffer()), fMap(width(), height(), limit) {}

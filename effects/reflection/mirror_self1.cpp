@@ -17,8 +17,7 @@ void MirrorSelf1::render(const FrameView& f) {
             size_t source[kReflectionSpan];
             for (int i = 0; i < count; ++i) b[i] = brightnessOf(p + i * Ch);
             fMap.sources(row, x0, b, zoom, count, source);
-            for (int i = 0; i < count; ++i)
-                mirrorSelfPixel<Ch>(p + i * Ch, f.in + source[i] * Ch, e + i * Ch, inverse, feedback);
+            mirrorSelfSpan<Ch>(p, f.in, source, e, count, inverse, feedback);
         });
     });
 }

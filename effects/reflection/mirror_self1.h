@@ -31,4 +31,14 @@ inline void mirrorSelfPixel(const uint8_t* p, const uint8_t* q, uint8_t* e, int3
     if constexpr (Ch == 3) e[2] = uint8_t(stepToward(stepToward(q[2], e[2], feedback), p[2], inverse));
 }
 
+// The pixels of one span: p and e at its first pixel, q of pixel i at in + source[i] * Ch.
+template <int Ch>
+inline void mirrorSelfSpan(const uint8_t* p, const uint8_t* in, const size_t* source, uint8_t* e, int count,
+                           int32_t inverse, int32_t feedback) {
+    for (int i = 0; i < count; ++i) {
+        prefetchSource<Ch>(in, source, i, count);
+        mirrorSelfPixel<Ch>(p + i * Ch, in + source[i] * Ch, e + i * Ch, inverse, feedback);
+    }
+}
+
 }  // namespace vyr

@@ -18,7 +18,10 @@ void MirrorTints1::render(const FrameView& f) {
                 fMap.sources(row, x0, b, zoom[c], count, source[c]);
             }
             for (int i = 0; i < count; ++i) {
-                for (int c = 0; c < 3; ++c) e[i * Ch + c] = f.in[source[c][i] * Ch + size_t(c)];
+                for (int c = 0; c < 3; ++c) {
+                    prefetchSource<Ch>(f.in, source[c], i, count);
+                    e[i * Ch + c] = f.in[source[c][i] * Ch + size_t(c)];
+                }
                 if constexpr (Ch == 4) e[i * Ch + 3] = p[i * Ch + 3];
             }
         });

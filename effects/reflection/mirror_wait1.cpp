@@ -44,7 +44,10 @@ void MirrorWait1::render(const FrameView& f) {
             }
             fMap.sources(row, x0, b, zoom, count, source);
             uint8_t* e = fEffectFrame.get() + at;
-            for (int i = 0; i < count; ++i) std::memcpy(e + i * Ch, f.in + source[i] * Ch, Ch);
+            for (int i = 0; i < count; ++i) {
+                prefetchSource<Ch>(f.in, source, i, count);
+                std::memcpy(e + i * Ch, f.in + source[i] * Ch, Ch);
+            }
         });
     });
 }

@@ -44,12 +44,7 @@ public:
 
     void render(const FrameView& f) override;
 
-    // Ring state, read by tests.
-    float ringPhase() const { return fRingPhase; }
-    int32_t ringSlot() const { return fRingSlot; }
-    const uint8_t* ringFrame(int32_t slot) const { return fDelayRing.get() + size_t(slot) * frameBytes(); }
-
-private:
+protected:
     int32_t fRingSlot = 0;
     float fRingPhase = 0.0f;
     // The 64 frames in one block, slot s at s * frameBytes(): so large a block

@@ -92,7 +92,7 @@ void sourceSpanGeneric(const ReflectionRow& row, int32_t x0, const int32_t* b, i
 }
 
 template <PhaseLimit L>
-void sourceSpanSse41(const ReflectionRow& row, int32_t x0, const int32_t* b, int32_t z, int count, size_t* source);
+__attribute__((target("sse4.1"))) void sourceSpanSse41(const ReflectionRow& row, int32_t x0, const int32_t* b, int32_t z, int count, size_t* source);
 
 // Pixels mapped at once: the effects keep a span's brightnesses and sources
 // on the stack.

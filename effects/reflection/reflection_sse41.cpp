@@ -11,7 +11,7 @@ namespace vyr {
 namespace {
 
 // trunc(n / (b + 0.1)) in four lanes, b + 0.1 given as two double pairs.
-__attribute__((target("sse4.1"))) inline __m128i quotient4(__m128i n, __m128d b01, __m128d b23) {
+__attribute__((target("sse4.1"), always_inline)) inline __m128i quotient4(__m128i n, __m128d b01, __m128d b23) {
     const __m128i lo = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(n), b01));
     const __m128i hi = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), b23));
     return _mm_unpacklo_epi64(lo, hi);
@@ -20,7 +20,7 @@ __attribute__((target("sse4.1"))) inline __m128i quotient4(__m128i n, __m128d b0
 // The phase of four lanes, clamped where that is the limit; the remainder of
 // the modulo limit is left to the scalar lookup.
 template <PhaseLimit L>
-__attribute__((target("sse4.1"))) inline __m128i phase4(__m128i d, __m128i zoom) {
+__attribute__((target("sse4.1"), always_inline)) inline __m128i phase4(__m128i d, __m128i zoom) {
     const __m128i j = _mm_srai_epi32(_mm_mullo_epi32(d, zoom), 8);
     if constexpr (L == PhaseLimit::Clamp)
         return _mm_min_epi32(_mm_max_epi32(j, _mm_set1_epi32(-kPhaseLimit)), _mm_set1_epi32(kPhaseLimit));

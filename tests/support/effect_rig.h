@@ -85,6 +85,13 @@ struct EffectRig {
     Bytes trail() const { return whole(fx.fTrailFrame); }
     Bytes prev() const { return whole(fx.fPrevFrame); }
 
+    // The mirror effects' state.
+    Bytes effectFrame() const { return whole(fx.fEffectFrame); }
+    Bytes ringFrame(int slot) const {
+        const uint8_t* frame = fx.fDelayRing.get() + size_t(slot) * frameBytes();
+        return Bytes(frame, frame + frameBytes());
+    }
+
     PlugObj obj;
     Effect& fx;
     int ch;

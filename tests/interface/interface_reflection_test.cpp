@@ -1,0 +1,132 @@
+// The reflection-map plug-ins through their built libraries.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "caller_frame_set.h"
+#include "descriptor_check.h"
+#include "plugin_host.h"
+
+namespace vyr::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const ExpectedDescriptor kMirrorPlugins[] = {
+    {"VyrMirrorSelf1", "zq1a", 887, "input used as reflectionmap on itself. TIP: preblur input",
+     {{"FX Amount", 0.8f}, {"Zoom", 0.5f}, {"Feedback", 0.0f}}},
+    {"VyrMirrorTints1", "zq1b", 882,
+     "input used as reflectionmap on itself, colors R G B separatable. TIP: preblur input",
+     {{"FX Amount", 0.8f}, {"Zoom Red", 0.3f}, {"Zoom Green", 0.37f}, {"Zoom Blue", 0.48f}}},
+    {"VyrMirrorWait1", "zq1c", 934, "input used as reflectionmap on itself, with delay buffer. TIP: preblur input",
+     {{"FX Amount", 0.8f}, {"Zoom", 0.3f}, {"Delay", 1.0f}, {"Delay FPS", 1.0f}}},
+};
+
+TEST(InterfaceMirror, Descriptors) {
+    for (const ExpectedDescriptor& e : kMirrorPlugins) {
+        SCOPED_TRACE(e.name);
+        LoadedPlugin p(e.name);
+        ASSERT_TRUE(p.ok()) << dlerror();
+        expectDescriptor(p, e);
+    }
+}
+
+TEST(InterfaceMirror, SelfOffersNoFrameSets) {
+    LoadedPlugin p("VyrMirrorSelf1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    FFInstanceID inst = p.instantiate(4, 4, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    CallerFrameSet caller(4, 4, 4);
+    StderrCapture boxes;
+    EXPECT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+    EXPECT_EQ(p.callU(FF_GETPARAMETERTYPE, 0), FF_TYPE_STANDARD) << "code 15 is its highest";
+    EXPECT_EQ(boxes.text(), "");
+    EXPECT_EQ(caller.out, Bytes(caller.out.size(), 0x33));
+    EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+// 640 x 480, pixel (0, 0) with blue 0 and then 255: its blue comes from input
+// pixel (321, 240), then (15, 46), through processFrame.
+TEST(InterfaceMirror, TintsBlueOfTheVgaCorner) {
+    LoadedPlugin p("VyrMirrorTints1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    FFInstanceID inst = p.instantiate(640, 480, FF_DEPTH_24);
+    ASSERT_NE(inst, nullptr);
+    p.setParameter(inst, 0, 1.0f);
+    struct Case { uint8_t blue; size_t source; } cases[] = {{0, 240 * 640 + 321}, {255, 46 * 640 + 15}};
+    for (const Case& c : cases) {
+        Bytes frame = pattern(640 * 480 * 3, 2);
+        frame[0] = c.blue;
+        const uint8_t expected = frame[c.source * 3];
+        ASSERT_EQ(p.processFrame(inst, frame), FF_SUCCESS);
+        EXPECT_EQ(frame[0], expected) << int(c.blue);
+    }
+    EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+// A caller's frame set with input images 0 and 1 of 8 x 1 pixels.
+struct TwoImages {
+    explicit TwoImages(int w1 = 8, int c1 = 4)
+        : in0(32), in1(size_t(w1) * size_t(c1), 255), out(32, 0x33) {
+        for (size_t x = 1; x < 8; ++x) in0[x * 4] = uint8_t(x * 30), in0[x * 4 + 1] = 7, in0[x * 4 + 2] = 9;
+        in0[3] = 77;  // pixel 0 black, its byte 3 77
+        r0 = FrameImage{kImageKind, 4, in0.data(), 8, 1, nullptr, 0, 0};
+        r1 = FrameImage{kImageKind, c1, in1.data(), w1, 1, nullptr, 0, 0};
+        ro = FrameImage{kImageKind, 4, out.data(), 8, 1, nullptr, 0, 0};
+        set.inCount = 2;
+        set.in[0] = &r0;
+        set.in[1] = &r1;
+        set.outCount = 1;
+        set.out[0] = &ro;
+    }
+    Bytes in0, in1, out;
+    FrameImage r0{}, r1{}, ro{};
+    FrameData set{};
+};
+
+TEST(InterfaceMirror, WaitMapsByInputImageOne) {
+    // "Delay" 0, "FX Amount" 1.0: pixel 0 maps by white image 1 to column 3
+    // (by its own black it would map to column 4), and takes image 0's colour there.
+    LoadedPlugin p("VyrMirrorWait1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    FFInstanceID inst = p.instantiate(8, 1, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    p.setParameter(inst, 0, 1.0f);
+    p.setParameter(inst, 2, 0.0f);
+    TwoImages caller;
+    ASSERT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
+    EXPECT_EQ(Bytes(caller.out.begin(), caller.out.begin() + 4), Bytes({90, 7, 9, 77}));
+    // The same image 0 alone maps pixel 0 by its own black.
+    Bytes frame = caller.in0;
+    ASSERT_EQ(p.processFrame(inst, frame), FF_SUCCESS);
+    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 4), Bytes({120, 7, 9, 77}));
+    EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST(InterfaceMirror, WaitRefusesAForeignImageOne) {
+    LoadedPlugin p("VyrMirrorWait1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    FFInstanceID inst = p.instantiate(8, 1, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    for (auto [w1, c1] : {std::pair{8, 3}, std::pair{7, 4}}) {
+        TwoImages caller(w1, c1);
+        StderrCapture boxes;
+        EXPECT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "Vyr_Multi: Error: Frame format does not match the instance\n");
+        EXPECT_EQ(caller.out, Bytes(32, 0x33));
+    }
+    EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+TEST(InterfaceMirror, WaitRefusesARingBeyondTheAddressSpace) {
+    if constexpr (sizeof(void*) != 4) GTEST_SKIP() << "64 frames of 64 MB fit a 64-bit address space";
+    LoadedPlugin p("VyrMirrorWait1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    EXPECT_EQ(p.instantiate(4096, 4096, FF_DEPTH_32), nullptr);
+    FFInstanceID inst = p.instantiate(64, 64, FF_DEPTH_32);
+    EXPECT_NE(inst, nullptr) << "a ring that fits is made";
+    if (inst) EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+}  // namespace
+}  // namespace vyr::test
