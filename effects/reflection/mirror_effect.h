@@ -36,17 +36,21 @@ protected:
         : Effect(setup, needs), fEffectFrame(newFrameBuffer()), fMap(width(), height(), limit) {}
 
     // Runs row.template operator()<Ch>(y) over every row y of the frame on all
-    // cores, Ch its bytes per pixel, then mixes the effect image into the output.
+    // cores, Ch its bytes per pixel, and mixes each row into the output by
+    // amount as soon as it is rendered, while it is still in cache.
     template <class Row>
     void renderRows(const FrameView& f, int32_t amount, Row&& row) {
-        const auto rows = [&]<int Ch>(int64_t y0, int64_t y1) {
-            for (int64_t y = y0; y < y1; ++y) row.template operator()<Ch>(y);
-        };
         const auto mix = fMixer.pass(f.out, f.in, fEffectFrame.get(), f, amount);
+        const auto rows = [&]<int Ch>(int64_t y0, int64_t y1) {
+            for (int64_t y = y0; y < y1; ++y) {
+                row.template operator()<Ch>(y);
+                mix.body(y, y + 1);
+            }
+        };
         if (f.channels == 4)
-            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<4>(y0, y1); }, f.width), mix);
+            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<4>(y0, y1); }, f.width));
         else
-            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<3>(y0, y1); }, f.width), mix);
+            runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<3>(y0, y1); }, f.width));
     }
 
     FrameBuffer fEffectFrame;

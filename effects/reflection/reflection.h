@@ -71,13 +71,27 @@ struct ReflectionRow {
     int32_t width;
     int32_t halfWidth;       // W / 2
     int32_t ny;              // the row's offset numerator
+    // phaseQuotient(ny, b) by brightness b, where the row has them tabulated.
+    const int32_t* rowQuotients = nullptr;
 };
+
+// Tabulates the row's quotients for brightnesses 0..count-1 into `table`:
+// one division per brightness instead of one per pixel, where a row maps more
+// pixels than there are brightnesses. Every brightness mapped must be below count.
+inline void tabulateRowQuotients(ReflectionRow& row, int count, int32_t* table) {
+    for (int b = 0; b < count; ++b) table[b] = phaseQuotient(row.ny, b);
+    row.rowQuotients = table;
+}
+
+inline int32_t rowQuotient(const ReflectionRow& r, int32_t b) {
+    return r.rowQuotients ? r.rowQuotients[b] : phaseQuotient(r.ny, b);
+}
 
 // The source pixel (row * W + column) of pixel x of a row, with brightness b and zoom z.
 template <PhaseLimit L>
 inline size_t sourcePixel(const ReflectionRow& r, int32_t x, int32_t b, int32_t z) {
     const int32_t jx = reflectionPhase<L>(offsetNumerator(x, r.halfWidth), b, z);
-    const int32_t jy = reflectionPhase<L>(r.ny, b, z);
+    const int32_t jy = limitPhase<L>(phaseProduct(rowQuotient(r, b), z));
     return size_t(r.rows[jy]) * size_t(r.width) + size_t(r.columns[jx]);
 }
 

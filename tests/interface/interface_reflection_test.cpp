@@ -125,7 +125,9 @@ TEST(InterfaceMirror, WaitRefusesARingBeyondTheAddressSpace) {
     EXPECT_EQ(p.instantiate(4096, 4096, FF_DEPTH_32), nullptr);
     FFInstanceID inst = p.instantiate(64, 64, FF_DEPTH_32);
     EXPECT_NE(inst, nullptr) << "a ring that fits is made";
-    if (inst) EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+    if (inst) {
+        EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // against worked numbers and the plain formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -146,11 +147,13 @@ TEST(ReflectionSource, ZoomZeroTakesTheCentre) {
 }
 
 // Both span routines over rows with random brightnesses, at every zoom size
-// and at numerators that wrap, from several first columns (vector and tail).
+// and at numerators that wrap, from several first columns (vector and tail),
+// with the row's quotients divided and tabulated.
 template <PhaseLimit L>
 void expectSpansAlike() {
     if (!hasSse41()) GTEST_SKIP() << "no SSE4.1";
     std::mt19937 rng(7);
+    int32_t quotients[766];
     const ReflectionMap map(1920, 1080, L);
     std::vector<int32_t> b(263);
     std::vector<size_t> generic(b.size()), simd(b.size());
@@ -168,9 +171,14 @@ void expectSpansAlike() {
         const int32_t z = zooms[round % 8];
         const int count = int(1 + rng() % b.size());
         sourceSpanGeneric<L>(row, x0, b.data(), z, count, generic.data());
-        sourceSpanSse41<L>(row, x0, b.data(), z, count, simd.data());
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ(generic[size_t(i)], simd[size_t(i)]) << "round " << round << " pixel " << i;
+        for (const bool tabulated : {false, true}) {
+            if (tabulated) tabulateRowQuotients(row, 766, quotients);
+            sourceSpanSse41<L>(row, x0, b.data(), z, count, simd.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(generic[size_t(i)], simd[size_t(i)]) << "round " << round << " pixel " << i << " " << tabulated;
+        }
+        sourceSpanGeneric<L>(row, x0, b.data(), z, count, simd.data());
+        EXPECT_TRUE(std::equal(generic.begin(), generic.begin() + count, simd.begin())) << "tabulated, round " << round;
     }
 }
 
