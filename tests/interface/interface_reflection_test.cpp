@@ -1,6 +1,7 @@
 // The reflection-map plug-ins through their built libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "caller_frame_set.h"
@@ -64,25 +65,14 @@ TEST(InterfaceMirror, TintsBlueOfTheVgaCorner) {
     EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
 }
 
-// A caller's frame set with input images 0 and 1 of 8 x 1 pixels.
-struct TwoImages {
-    explicit TwoImages(int w1 = 8, int c1 = 4)
-        : in0(32), in1(size_t(w1) * size_t(c1), 255), out(32, 0x33) {
-        for (size_t x = 1; x < 8; ++x) in0[x * 4] = uint8_t(x * 30), in0[x * 4 + 1] = 7, in0[x * 4 + 2] = 9;
-        in0[3] = 77;  // pixel 0 black, its byte 3 77
-        r0 = FrameImage{kImageKind, 4, in0.data(), 8, 1, nullptr, 0, 0};
-        r1 = FrameImage{kImageKind, c1, in1.data(), w1, 1, nullptr, 0, 0};
-        ro = FrameImage{kImageKind, 4, out.data(), 8, 1, nullptr, 0, 0};
-        set.inCount = 2;
-        set.in[0] = &r0;
-        set.in[1] = &r1;
-        set.outCount = 1;
-        set.out[0] = &ro;
-    }
-    Bytes in0, in1, out;
-    FrameImage r0{}, r1{}, ro{};
-    FrameData set{};
-};
+// Paints a caller's frame set of 8 x 1 pixels at 32 bits: image 0 with pixel
+// 0 black (byte 3 77) and column x of colour (30 x, 7, 9), image 1 white.
+void paintTwoImages(CallerFrameSet& caller) {
+    std::fill(caller.in.begin(), caller.in.end(), 0);
+    for (size_t x = 1; x < 8; ++x) caller.in[x * 4] = uint8_t(x * 30), caller.in[x * 4 + 1] = 7, caller.in[x * 4 + 2] = 9;
+    caller.in[3] = 77;
+    std::fill(caller.in1.begin(), caller.in1.end(), 255);
+}
 
 TEST(InterfaceMirror, WaitMapsByInputImageOne) {
     // "Delay" 0, "FX Amount" 1.0: pixel 0 maps by white image 1 to column 3
@@ -93,11 +83,12 @@ TEST(InterfaceMirror, WaitMapsByInputImageOne) {
     ASSERT_NE(inst, nullptr);
     p.setParameter(inst, 0, 1.0f);
     p.setParameter(inst, 2, 0.0f);
-    TwoImages caller;
+    CallerFrameSet caller(8, 1, 4);
+    paintTwoImages(caller.withSecondInput(8, 1, 4));
     ASSERT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
     EXPECT_EQ(Bytes(caller.out.begin(), caller.out.begin() + 4), Bytes({90, 7, 9, 77}));
     // The same image 0 alone maps pixel 0 by its own black.
-    Bytes frame = caller.in0;
+    Bytes frame = caller.in;
     ASSERT_EQ(p.processFrame(inst, frame), FF_SUCCESS);
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 4), Bytes({120, 7, 9, 77}));
     EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
@@ -109,7 +100,8 @@ TEST(InterfaceMirror, WaitRefusesAForeignImageOne) {
     FFInstanceID inst = p.instantiate(8, 1, FF_DEPTH_32);
     ASSERT_NE(inst, nullptr);
     for (auto [w1, c1] : {std::pair{8, 3}, std::pair{7, 4}}) {
-        TwoImages caller(w1, c1);
+        CallerFrameSet caller(8, 1, 4);
+        paintTwoImages(caller.withSecondInput(w1, 1, c1));
         StderrCapture boxes;
         EXPECT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
         EXPECT_EQ(boxes.text(), "Vyr_Multi: Error: Frame format does not match the instance\n");

@@ -155,32 +155,15 @@ TEST_P(MirrorWait1Test, AmountZeroGivesTheInputWhileTheRingAdvances) {
     }
 }
 
-// A caller's frame set with two input images of the given formats.
-struct TwoInputs {
-    TwoInputs(int w, int h, int c, int w1, int h1, int c1, bool data1 = true)
-        : in0(pattern(size_t(w) * h * c, 1)), in1(pattern(size_t(w1) * h1 * c1, 2)), out(in0.size(), 0x33) {
-        r0 = FrameImage{kImageKind, c, in0.data(), w, h, nullptr, 0, 0};
-        r1 = FrameImage{kImageKind, c1, data1 ? in1.data() : nullptr, w1, h1, nullptr, 0, 0};
-        ro = FrameImage{kImageKind, c, out.data(), w, h, nullptr, 0, 0};
-        set.inCount = 2;
-        set.in[0] = &r0;
-        set.in[1] = &r1;
-        set.outCount = 1;
-        set.out[0] = &ro;
-    }
-    Bytes in0, in1, out;
-    FrameImage r0{}, r1{}, ro{};
-    FrameData set{};
-};
-
 TEST_P(MirrorWait1Test, SecondInputImageFeedsTheRing) {
     // A frame set of images A (0) and B (1), against a plain frame B: both maps
     // come from B, so where the plain run's pixel i is B at source s, the frame
     // set's pixel i is A at s. The ring records B.
     Rig viaSet(11, 7, FF_DEPTH_32), plain(11, 7, FF_DEPTH_32);
     for (Rig* r : {&viaSet, &plain}) r->set(P::kAmount, 1.0f).set(P::kZoom, 0.9f).set(P::kDelay, 0.2f);
-    TwoInputs caller(11, 7, 4, 11, 7, 4);
-    const Bytes& a = caller.in0;
+    CallerFrameSet caller(11, 7, 4);
+    caller.withSecondInput(11, 7, 4);
+    const Bytes& a = caller.in;
     const Bytes& b = caller.in1;
     EXPECT_EQ(viaSet.obj.processFrameMulti(&caller.set), FF_SUCCESS);
     EXPECT_EQ(viaSet.ringFrame(1), b);
@@ -206,7 +189,8 @@ TEST(MirrorWait1FrameSets, ForeignSecondInputIsRefusedAndTheRingKept) {
         Rig rig(11, 7, FF_DEPTH_32);
         rig.run(pattern(rig.frameBytes(), 3));
         const Bytes ring1 = rig.ringFrame(1);
-        TwoInputs caller(11, 7, 4, c.w1, c.h1, c.c1, c.data);
+        CallerFrameSet caller(11, 7, 4);
+        caller.withSecondInput(c.w1, c.h1, c.c1, c.data);
         const CaughtBoxes boxes;
         EXPECT_EQ(rig.obj.processFrameMulti(&caller.set), FF_FAIL) << c.what;
         EXPECT_EQ(boxes.count, 1) << c.what;
