@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "caller_frame_set.h"
@@ -29,6 +30,27 @@ TEST(InterfaceMirror, Descriptors) {
         LoadedPlugin p(e.name);
         ASSERT_TRUE(p.ok()) << dlerror();
         expectDescriptor(p, e);
+    }
+}
+
+// A NaN parameter scales to INT32_MIN, which the wrapping arithmetic carries:
+// "FX Amount" NaN mixes with weight 0, so the output is the input, whatever
+// the other parameters are.
+TEST(InterfaceMirror, NanAmountGivesTheInput) {
+    for (const ExpectedDescriptor& e : kMirrorPlugins) {
+        SCOPED_TRACE(e.name);
+        LoadedPlugin p(e.name);
+        ASSERT_TRUE(p.ok()) << dlerror();
+        FFInstanceID inst = p.instantiate(23, 9, FF_DEPTH_32);
+        ASSERT_NE(inst, nullptr);
+        for (uint32_t i = 0; i < e.params.size(); ++i) p.setParameter(inst, i, std::nanf(""));
+        for (int f = 0; f < 3; ++f) {
+            const Bytes in = pattern(23 * 9 * 4, f);
+            Bytes frame = in;
+            ASSERT_EQ(p.processFrame(inst, frame), FF_SUCCESS);
+            EXPECT_EQ(frame, in) << f;
+        }
+        EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
     }
 }
 
