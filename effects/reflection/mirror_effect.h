@@ -20,6 +20,7 @@ inline int32_t stepToward(int32_t from, int32_t to, int32_t weight) {
 
 // The summed brightness of a pixel's colour bytes, 0..765; byte 3 does not count.
 inline int32_t brightnessOf(const uint8_t* p) { return int32_t(p[0]) + p[1] + p[2]; }
+constexpr int kSummedBrightnesses = 766;
 
 // Gathers run ahead of themselves: the source of a pixel this far on is
 // fetched while the pixels before it are worked.
@@ -51,6 +52,15 @@ protected:
             runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<4>(y0, y1); }, f.width));
         else
             runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<3>(y0, y1); }, f.width));
+    }
+
+    // Row y on the map. Where the row maps more pixels (`maps` per pixel) than
+    // there are brightnesses, its quotients are tabulated into `table` first.
+    template <int Brightnesses>
+    ReflectionRow mapRow(int64_t y, int maps, int32_t (&table)[Brightnesses]) const {
+        ReflectionRow row = fMap.row(y);
+        if (int64_t(width()) * maps > Brightnesses) tabulateRowQuotients(row, Brightnesses, table);
+        return row;
     }
 
     FrameBuffer fEffectFrame;

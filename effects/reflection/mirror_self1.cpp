@@ -8,7 +8,8 @@ void MirrorSelf1::render(const FrameView& f) {
     const int32_t zoom = scaled(kZoom);
     const int32_t feedback = scaled(kFeedback);
     renderRows(f, amount, [&]<int Ch>(int64_t y) {
-        const ReflectionRow row = fMap.row(y);
+        int32_t quotients[kSummedBrightnesses];
+        const ReflectionRow row = mapRow(y, 1, quotients);
         const size_t rowStart = size_t(y) * size_t(f.width);
         forEachSpan(f.width, [&](int32_t x0, int count) {
             const uint8_t* p = f.in + (rowStart + size_t(x0)) * Ch;

@@ -5,10 +5,8 @@ namespace vyr {
 void MirrorTints1::render(const FrameView& f) {
     const int32_t zoom[3] = {scaled(kZoomBlue), scaled(kZoomGreen), scaled(kZoomRed)};  // bytes B, G, R
     renderRows(f, scaled(kAmount), [&]<int Ch>(int64_t y) {
-        // The maps are bytes: 256 row quotients serve the row's three maps.
-        ReflectionRow row = fMap.row(y);
-        int32_t quotients[256];
-        tabulateRowQuotients(row, 256, quotients);
+        int32_t quotients[256];  // the maps are bytes
+        const ReflectionRow row = mapRow(y, 3, quotients);
         const size_t rowStart = size_t(y) * size_t(f.width);
         forEachSpan(f.width, [&](int32_t x0, int count) {
             const uint8_t* p = f.in + (rowStart + size_t(x0)) * Ch;
