@@ -16,9 +16,15 @@ public:
         {kFeedback, "Feedback", 0.0f, scale(255)},
     };
 
-    explicit MirrorSelf1(const EffectSetup& setup) : MirrorEffect(setup, PhaseLimit::Modulo) {}
+    explicit MirrorSelf1(const EffectSetup& setup);
 
     void render(const FrameView& f) override;
+
+private:
+    using SpanFn = void (*)(const uint8_t* p, const uint8_t* in, const size_t* source, uint8_t* e, int count,
+                            int32_t inverse, int32_t feedback);
+    // The pixel rule's paths for 3- and 4-byte pixels, chosen once.
+    const SpanFn fSpan3, fSpan4;
 };
 
 // One pixel of the effect image e, from the pixel's input p and its reflected
@@ -33,12 +39,18 @@ inline void mirrorSelfPixel(const uint8_t* p, const uint8_t* q, uint8_t* e, int3
 
 // The pixels of one span: p and e at its first pixel, q of pixel i at in + source[i] * Ch.
 template <int Ch>
-inline void mirrorSelfSpan(const uint8_t* p, const uint8_t* in, const size_t* source, uint8_t* e, int count,
+void mirrorSelfSpanGeneric(const uint8_t* p, const uint8_t* in, const size_t* source, uint8_t* e, int count,
                            int32_t inverse, int32_t feedback) {
     for (int i = 0; i < count; ++i) {
         prefetchSource<Ch>(in, source, i, count);
         mirrorSelfPixel<Ch>(p + i * Ch, in + source[i] * Ch, e + i * Ch, inverse, feedback);
     }
 }
+
+// The same in 16-bit lanes, four pixels at a time: the same bytes for weights
+// of 0..255, which every finite parameter gives.
+template <int Ch>
+__attribute__((target("sse4.1"))) void mirrorSelfSpanSse41(const uint8_t* p, const uint8_t* in, const size_t* source,
+                                                            uint8_t* e, int count, int32_t inverse, int32_t feedback);
 
 }  // namespace vyr

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "caller_frame_set.h"
@@ -130,6 +131,34 @@ TEST_P(MirrorSelf1Test, FailedFrameLeavesTheEffectImage) {
 }
 
 TEST(MirrorSelf1Paths, GiveTheSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+
+// The pixel rule's two paths over random bytes (extremes often) at every
+// pair of byte weights that matters, spans long and short.
+template <int Ch>
+void expectRulePathsAlike() {
+    if (!hasSse41()) GTEST_SKIP() << "no SSE4.1";
+    std::mt19937 rng(3);
+    constexpr int kCount = 23;
+    const auto anyByte = [&] { return rng() % 3 ? uint8_t(rng()) : uint8_t(rng() % 2 ? 255 : 0); };
+    for (const int32_t inverse : {0, 1, 51, 127, 128, 200, 254, 255})
+        for (const int32_t feedback : {0, 1, 76, 128, 129, 254, 255}) {
+            Bytes p(kCount * Ch), in(64 * Ch), e(kCount * Ch);
+            for (uint8_t& v : p) v = anyByte();
+            for (uint8_t& v : in) v = anyByte();
+            for (uint8_t& v : e) v = anyByte();
+            std::vector<size_t> source(kCount);
+            for (size_t& s : source) s = rng() % 64;
+            for (const int count : {kCount, 4, 3}) {
+                Bytes generic = e, simd = e;
+                mirrorSelfSpanGeneric<Ch>(p.data(), in.data(), source.data(), generic.data(), count, inverse, feedback);
+                mirrorSelfSpanSse41<Ch>(p.data(), in.data(), source.data(), simd.data(), count, inverse, feedback);
+                ASSERT_EQ(generic, simd) << Ch << " " << inverse << " " << feedback << " " << count;
+            }
+        }
+}
+
+TEST(MirrorSelf1Paths, RuleAlikeAt24Bits) { expectRulePathsAlike<3>(); }
+TEST(MirrorSelf1Paths, RuleAlikeAt32Bits) { expectRulePathsAlike<4>(); }
 
 }  // namespace
 }  // namespace vyr::test
