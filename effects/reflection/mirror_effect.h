@@ -54,12 +54,12 @@ protected:
             runPasses(pass(f.height, [&](int64_t y0, int64_t y1) { rows.template operator()<3>(y0, y1); }, f.width));
     }
 
-    // Row y on the map. Where the row maps more pixels (`maps` per pixel) than
-    // there are brightnesses, its quotients are tabulated into `table` first.
+    // Row y on the map for one zoom. Where the row has more pixels than there
+    // are brightnesses, its source rows are tabulated into `table` first.
     template <int Brightnesses>
-    ReflectionRow mapRow(int64_t y, int maps, int32_t (&table)[Brightnesses]) const {
+    ReflectionRow mapRow(int64_t y, int32_t zoom, size_t (&table)[Brightnesses]) const {
         ReflectionRow row = fMap.row(y);
-        if (int64_t(width()) * maps > Brightnesses) tabulateRowQuotients(row, Brightnesses, table);
+        if (width() > Brightnesses) fMap.tabulate(row, zoom, Brightnesses, table);
         return row;
     }
 

@@ -19,8 +19,8 @@ void MirrorSelf1::render(const FrameView& f) {
     const SpanFn span3 = byteWeights ? fSpan3 : mirrorSelfSpanGeneric<3>;
     const SpanFn span4 = byteWeights ? fSpan4 : mirrorSelfSpanGeneric<4>;
     renderRows(f, amount, [&]<int Ch>(int64_t y) {
-        int32_t quotients[kSummedBrightnesses];
-        const ReflectionRow row = mapRow(y, 1, quotients);
+        size_t rowSources[kSummedBrightnesses];
+        const ReflectionRow row = mapRow(y, zoom, rowSources);
         const size_t rowStart = size_t(y) * size_t(f.width);
         forEachSpan(f.width, [&](int32_t x0, int count) {
             const uint8_t* p = f.in + (rowStart + size_t(x0)) * Ch;

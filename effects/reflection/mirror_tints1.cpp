@@ -5,8 +5,9 @@ namespace vyr {
 void MirrorTints1::render(const FrameView& f) {
     const int32_t zoom[3] = {scaled(kZoomBlue), scaled(kZoomGreen), scaled(kZoomRed)};  // bytes B, G, R
     renderRows(f, scaled(kAmount), [&]<int Ch>(int64_t y) {
-        int32_t quotients[256];  // the maps are bytes
-        const ReflectionRow row = mapRow(y, 3, quotients);
+        size_t rowSources[3][256];  // the maps are bytes
+        const ReflectionRow rows[3] = {mapRow(y, zoom[0], rowSources[0]), mapRow(y, zoom[1], rowSources[1]),
+                                       mapRow(y, zoom[2], rowSources[2])};
         const size_t rowStart = size_t(y) * size_t(f.width);
         forEachSpan(f.width, [&](int32_t x0, int count) {
             const uint8_t* p = f.in + (rowStart + size_t(x0)) * Ch;
@@ -16,15 +17,9 @@ void MirrorTints1::render(const FrameView& f) {
             // Byte c of every pixel maps through its own value and zoom.
             for (int c = 0; c < 3; ++c) {
                 for (int i = 0; i < count; ++i) b[i] = p[i * Ch + c];
-                fMap.sources(row, x0, b, zoom[c], count, source[c]);
+                fMap.sources(rows[c], x0, b, zoom[c], count, source[c]);
             }
-            for (int i = 0; i < count; ++i) {
-                for (int c = 0; c < 3; ++c) {
-                    prefetchSource<Ch>(f.in, source[c], i, count);
-                    e[i * Ch + c] = f.in[source[c][i] * Ch + size_t(c)];
-                }
-                if constexpr (Ch == 4) e[i * Ch + 3] = p[i * Ch + 3];
-            }
+            mirrorTintsSpan<Ch>(p, f.in, {source[0], source[1], source[2]}, e, count);
         });
     });
 }

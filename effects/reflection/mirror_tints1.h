@@ -21,4 +21,18 @@ public:
     void render(const FrameView& f) override;
 };
 
+// The pixels of one span: byte c of pixel i from byte c of in's pixel source[c][i];
+// at 32 bits byte 3 stays the pixel's own (p, e at the span's first pixel).
+template <int Ch>
+inline void mirrorTintsSpan(const uint8_t* p, const uint8_t* in, const size_t* const (&source)[3], uint8_t* e,
+                            int count) {
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            prefetchSource<Ch>(in, source[c], i, count);
+            e[i * Ch + c] = in[source[c][i] * Ch + size_t(c)];
+        }
+        if constexpr (Ch == 4) e[i * Ch + 3] = p[i * Ch + 3];
+    }
+}
+
 }  // namespace vyr

@@ -29,8 +29,8 @@ void MirrorWait1::render(const FrameView& f) {
     const int32_t zoom = scaled(kZoom);
     const int32_t delay = scaled(kDelay);
     renderRows(f, scaled(kAmount), [&]<int Ch>(int64_t y) {
-        int32_t quotients[kSummedBrightnesses];
-        const ReflectionRow row = mapRow(y, 1, quotients);
+        size_t rowSources[kSummedBrightnesses];
+        const ReflectionRow row = mapRow(y, zoom, rowSources);
         const size_t rowStart = size_t(y) * size_t(f.width);
         // A pixel reads the ring only at its own place: its row is stored before it is read.
         std::memcpy(stored + rowStart * Ch, recorded + rowStart * Ch, size_t(f.width) * Ch);

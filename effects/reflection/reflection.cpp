@@ -21,6 +21,7 @@ SourceSpanFn spanFor() {
 ReflectionMap::ReflectionMap(int32_t width, int32_t height, PhaseLimit limit)
     : fWidth(width),
       fHeight(height),
+      fLimit(limit),
       fCenter(tableCenter(limit)),
       fColumnTable(kReflectionTableCount),
       fRowTable(kReflectionTableCount),

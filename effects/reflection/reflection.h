@@ -71,28 +71,32 @@ struct ReflectionRow {
     int32_t width;
     int32_t halfWidth;       // W / 2
     int32_t ny;              // the row's offset numerator
-    // phaseQuotient(ny, b) by brightness b, where the row has them tabulated.
-    const int32_t* rowQuotients = nullptr;
+    // The first pixel of the source row by brightness, where the row has them
+    // tabulated for the zoom it is mapped with.
+    const size_t* rowSources = nullptr;
 };
 
-// Tabulates the row's quotients for brightnesses 0..count-1 into `table`:
-// one division per brightness instead of one per pixel, where a row maps more
-// pixels than there are brightnesses. Every brightness mapped must be below count.
-inline void tabulateRowQuotients(ReflectionRow& row, int count, int32_t* table) {
-    for (int b = 0; b < count; ++b) table[b] = phaseQuotient(row.ny, b);
-    row.rowQuotients = table;
+// The first pixel of the source row of a pixel of brightness b in the row.
+template <PhaseLimit L>
+inline size_t sourceRowStart(const ReflectionRow& r, int32_t b, int32_t z) {
+    return size_t(r.rows[reflectionPhase<L>(r.ny, b, z)]) * size_t(r.width);
 }
 
-inline int32_t rowQuotient(const ReflectionRow& r, int32_t b) {
-    return r.rowQuotients ? r.rowQuotients[b] : phaseQuotient(r.ny, b);
+// Tabulates the row's source rows under zoom z for brightnesses 0..count-1
+// into `table`: one division per brightness instead of one per pixel, where a
+// row maps more pixels than there are brightnesses. The row is then mapped
+// with zoom z only, and brightnesses below count only.
+template <PhaseLimit L>
+inline void tabulateRowSources(ReflectionRow& row, int32_t z, int count, size_t* table) {
+    for (int32_t b = 0; b < count; ++b) table[b] = sourceRowStart<L>(row, b, z);
+    row.rowSources = table;
 }
 
 // The source pixel (row * W + column) of pixel x of a row, with brightness b and zoom z.
 template <PhaseLimit L>
 inline size_t sourcePixel(const ReflectionRow& r, int32_t x, int32_t b, int32_t z) {
     const int32_t jx = reflectionPhase<L>(offsetNumerator(x, r.halfWidth), b, z);
-    const int32_t jy = limitPhase<L>(phaseProduct(rowQuotient(r, b), z));
-    return size_t(r.rows[jy]) * size_t(r.width) + size_t(r.columns[jx]);
+    return (r.rowSources ? r.rowSources[b] : sourceRowStart<L>(r, b, z)) + size_t(r.columns[jx]);
 }
 
 // The source pixels of `count` pixels x0, x0 + 1, ... of a row, pixel i with
@@ -129,6 +133,14 @@ public:
                 offsetNumerator(int32_t(y), fHeight / 2)};
     }
 
+    // Tabulates the row's source rows under zoom z for brightnesses 0..count-1.
+    void tabulate(ReflectionRow& row, int32_t zoom, int count, size_t* table) const {
+        if (fLimit == PhaseLimit::Modulo)
+            tabulateRowSources<PhaseLimit::Modulo>(row, zoom, count, table);
+        else
+            tabulateRowSources<PhaseLimit::Clamp>(row, zoom, count, table);
+    }
+
     // The source pixels of `count` pixels of a row from column x0 on, pixel i with brightness b[i].
     void sources(const ReflectionRow& row, int32_t x0, const int32_t* b, int32_t zoom, int count,
                  size_t* source) const {
@@ -140,6 +152,7 @@ public:
 
 private:
     int32_t fWidth, fHeight;
+    PhaseLimit fLimit;
     int32_t fCenter;
     ZeroedArray<int32_t> fColumnTable;
     ZeroedArray<int32_t> fRowTable;

@@ -32,7 +32,7 @@ inline int32_t lanePhase(int32_t j) {
     return L == PhaseLimit::Modulo ? limitPhase<L>(j) : j;
 }
 
-// The vector part of a span; the row's quotients divided or looked up.
+// The vector part of a span; the source rows computed or looked up.
 template <PhaseLimit L, bool Tabulated>
 __attribute__((target("sse4.1"))) inline int sourceLanes(const ReflectionRow& r, int32_t x0, const int32_t* b, int32_t z,
                                                          int count, size_t* source) {
@@ -46,14 +46,16 @@ __attribute__((target("sse4.1"))) inline int sourceLanes(const ReflectionRow& r,
         const __m128i bright = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         const __m128d b01 = _mm_add_pd(_mm_cvtepi32_pd(bright), tenth);
         const __m128d b23 = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(bright, bright)), tenth);
-        const __m128i dy = Tabulated ? _mm_setr_epi32(r.rowQuotients[b[i]], r.rowQuotients[b[i + 1]],
-                                                      r.rowQuotients[b[i + 2]], r.rowQuotients[b[i + 3]])
-                                     : quotient4(ny, b01, b23);
         alignas(16) int32_t jx[4], jy[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(jx), phase4<L>(quotient4(_mm_slli_epi32(offset, 8), b01, b23), zoom));
-        _mm_store_si128(reinterpret_cast<__m128i*>(jy), phase4<L>(dy, zoom));
-        for (int k = 0; k < 4; ++k)
-            source[i + k] = size_t(r.rows[lanePhase<L>(jy[k])]) * size_t(r.width) + size_t(r.columns[lanePhase<L>(jx[k])]);
+        if constexpr (Tabulated) {
+            for (int k = 0; k < 4; ++k) source[i + k] = r.rowSources[b[i + k]] + size_t(r.columns[lanePhase<L>(jx[k])]);
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i*>(jy), phase4<L>(quotient4(ny, b01, b23), zoom));
+            for (int k = 0; k < 4; ++k)
+                source[i + k] =
+                    size_t(r.rows[lanePhase<L>(jy[k])]) * size_t(r.width) + size_t(r.columns[lanePhase<L>(jx[k])]);
+        }
         offset = _mm_add_epi32(offset, _mm_set1_epi32(4));
     }
     return i;
@@ -64,7 +66,7 @@ __attribute__((target("sse4.1"))) inline int sourceLanes(const ReflectionRow& r,
 template <PhaseLimit L>
 __attribute__((target("sse4.1"))) void sourceSpanSse41(const ReflectionRow& r, int32_t x0, const int32_t* b,
                                                         int32_t z, int count, size_t* source) {
-    int i = r.rowQuotients ? sourceLanes<L, true>(r, x0, b, z, count, source)
+    int i = r.rowSources ? sourceLanes<L, true>(r, x0, b, z, count, source)
                            : sourceLanes<L, false>(r, x0, b, z, count, source);
     for (; i < count; ++i) source[i] = sourcePixel<L>(r, x0 + i, b[i], z);
 }

@@ -148,12 +148,12 @@ TEST(ReflectionSource, ZoomZeroTakesTheCentre) {
 
 // Both span routines over rows with random brightnesses, at every zoom size
 // and at numerators that wrap, from several first columns (vector and tail),
-// with the row's quotients divided and tabulated.
+// with the source rows computed and tabulated.
 template <PhaseLimit L>
 void expectSpansAlike() {
     if (!hasSse41()) GTEST_SKIP() << "no SSE4.1";
     std::mt19937 rng(7);
-    int32_t quotients[766];
+    size_t rowSources[766];
     const ReflectionMap map(1920, 1080, L);
     std::vector<int32_t> b(263);
     std::vector<size_t> generic(b.size()), simd(b.size());
@@ -172,7 +172,7 @@ void expectSpansAlike() {
         const int count = int(1 + rng() % b.size());
         sourceSpanGeneric<L>(row, x0, b.data(), z, count, generic.data());
         for (const bool tabulated : {false, true}) {
-            if (tabulated) tabulateRowQuotients(row, 766, quotients);
+            if (tabulated) tabulateRowSources<L>(row, z, 766, rowSources);
             sourceSpanSse41<L>(row, x0, b.data(), z, count, simd.data());
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ(generic[size_t(i)], simd[size_t(i)]) << "round " << round << " pixel " << i << " " << tabulated;
