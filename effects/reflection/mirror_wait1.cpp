@@ -25,7 +25,8 @@ void MirrorWait1::render(const FrameView& f) {
     const uint8_t* recorded = f.in1 ? f.in1 : f.in;
     uint8_t* const ring = fDelayRing.get();
     const size_t frameSize = f.frameBytes();
-    uint8_t* stored = ring + size_t(fRingSlot) * frameSize;
+    const int32_t slotNow = fRingSlot;
+    uint8_t* stored = ring + size_t(slotNow) * frameSize;
     const int32_t zoom = scaled(kZoom);
     const int32_t delay = scaled(kDelay);
     renderRows(f, scaled(kAmount), [&]<int Ch>(int64_t y) {
@@ -38,11 +39,16 @@ void MirrorWait1::render(const FrameView& f) {
             const size_t at = (rowStart + size_t(x0)) * Ch;
             int32_t b[kReflectionSpan] = {};  // zeroed only to quiet a maybe-uninitialised warning
             size_t source[kReflectionSpan];
+            // Where each pixel's map lies: at its own place, in the slot its brightness
+            // looks back to; fetched for the whole span before it is read.
+            size_t mapAt[kReflectionSpan];
             for (int i = 0; i < count; ++i) {
                 const size_t pixel = at + size_t(i) * Ch;
-                const int32_t slot = lookBackSlot(fRingSlot, delayFramesOf(brightnessOf(recorded + pixel), delay));
-                b[i] = brightnessOf(ring + size_t(slot) * frameSize + pixel);
+                const int32_t slot = lookBackSlot(slotNow, delayFramesOf(brightnessOf(recorded + pixel), delay));
+                mapAt[i] = size_t(slot) * frameSize + pixel;
+                __builtin_prefetch(ring + mapAt[i]);
             }
+            for (int i = 0; i < count; ++i) b[i] = brightnessOf(ring + mapAt[i]);
             fMap.sources(row, x0, b, zoom, count, source);
             uint8_t* e = fEffectFrame.get() + at;
             for (int i = 0; i < count; ++i) {
