@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform.h"
+
 namespace vyr {
 
 namespace {
@@ -16,7 +18,11 @@ size_t ringBytes(size_t frameBytes) {
 }  // namespace
 
 MirrorWait1::MirrorWait1(const EffectSetup& setup)
-    : MirrorEffect(setup, PhaseLimit::Clamp, EffectNeeds{.secondInput = true}), fDelayRing(ringBytes(frameBytes())) {}
+    : MirrorEffect(setup, PhaseLimit::Clamp, EffectNeeds{.secondInput = true}), fDelayRing(ringBytes(frameBytes())) {
+    // Each new slot is touched by every thread at once: thousands of small
+    // page faults would queue on the process's memory lock.
+    adviseHugePages(fDelayRing.get(), fDelayRing.size());
+}
 
 void MirrorWait1::render(const FrameView& f) {
     fRingPhase = advanceRingPhase(fRingPhase, value(kDelayFps));
