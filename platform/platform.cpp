@@ -1,6 +1,9 @@
 #include "platform.h"
 
 #include <atomic>
+#if defined(__unix__)
+#include <pthread.h>
+#endif
 #include <cstdio>
 
 #if defined(__linux__)
@@ -13,10 +16,23 @@
 #include <xmmintrin.h>
 #endif
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace vyr {
 namespace {
 
 std::atomic<uint32_t> gFeatures{0};
+std::atomic<bool> gForkedChild{false};
+
+#if defined(__unix__)
+void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
+#endif
 std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
@@ -49,7 +65,9 @@ uint32_t probeFeatures() {
 void ompBegin(int /*flags*/) {}
 void ompEnd() {}
 
+#ifndef _WIN32
 __attribute__((constructor)) void onLoad() { libraryEntry(); }
+#endif
 
 }  // namespace
 
@@ -83,7 +101,13 @@ void libraryEntry() {
 #endif
     ompBegin(0);
     ompEnd();
+#if defined(__unix__)
+    static const bool forkWatched = pthread_atfork(nullptr, nullptr, onForkChild) == 0;
+    (void)forkWatched;
+#endif
 }
+
+bool inForkedChild() { return gForkedChild.load(std::memory_order_relaxed); }
 
 void showErrorBox(const char* text, const char* caption) {
     if (!text) text = "";
@@ -92,7 +116,11 @@ void showErrorBox(const char* text, const char* caption) {
         gSink(text, caption, gSinkContext);
         return;
     }
+#ifdef _WIN32
+    MessageBoxA(nullptr, text, caption, MB_OK);
+#else
     std::fprintf(stderr, "%s: %s\n", caption, text);
+#endif
 }
 
 void setErrorBoxSink(ErrorBoxSink sink, void* context) {
@@ -113,3 +141,19 @@ void adviseHugePages(void* data, size_t bytes) {
 }
 
 }  // namespace vyr
+
+#ifdef _WIN32
+// Windows calls this for the process and for every thread that starts or ends
+// while the library is loaded, so each host thread and each OpenMP worker gets
+// the floating-point mode. The module is pinned on the first call: a host's
+// FreeLibrary must not unmap code that the OpenMP workers may still run.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+    vyr::libraryEntry();
+    if (reason == DLL_PROCESS_ATTACH) {
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(module), &self);
+    }
+    return TRUE;
+}
+#endif

@@ -41,10 +41,17 @@ void restoreCpuFeatures();
 
 // The steps of the library entry point: feature word, flush-to-zero and
 // denormals-are-zero on the calling thread, the OpenMP begin/end pair.
-// Runs as an ELF constructor when the library is loaded.
+// Runs as an ELF constructor when the library is loaded; on Windows DllMain
+// runs it on process and thread attach and detach.
 void libraryEntry();
 
-// A message for the performer. On Linux one line "caption: text" on standard
+// True in a child process that a host forked after the library was loaded:
+// the OpenMP runtime's worker threads were not copied into it, so its
+// parallel loops must stay on the calling thread.
+bool inForkedChild();
+
+// A message for the performer. On Windows a modal MessageBoxA with no owner
+// window and an OK button. On Linux one line "caption: text" on standard
 // error; it never blocks the host.
 void showErrorBox(const char* text, const char* caption);
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test in three builds: x86-64, i386 (under qemu-i386),
-# and x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test in five builds: x86-64, i386 (under qemu-i386),
+# x86-64 with AddressSanitizer and UndefinedBehaviorSanitizer, the 32-bit
+# Windows DLLs (their export and import tables only: 32-bit Windows code
+# cannot run here) and 64-bit Windows (every test, under 64-bit Wine).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" || exit 1
@@ -13,11 +15,35 @@ declare -A flags=(
   [x64]="-DCMAKE_BUILD_TYPE=Release"
   [i386]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/i386.cmake -DVYR_TOOLS=OFF"
   [sanitize]="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_SANITIZE=ON -DVYR_TOOLS=OFF"
+  [win32]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/win32.cmake -DVYR_TESTS=OFF -DVYR_TOOLS=OFF"
+  [win64]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/win64.cmake -DVYR_TOOLS=OFF"
 )
+
+# Wine for the win64 tests: one server for the whole ctest run, started
+# beforehand so that Wine's services do not hold ctest's pipes open, with a
+# prefix of its own and no display (an error box then returns at once); Wine's
+# .NET and HTML engines are left out, which it would otherwise try to fetch.
+export WINEPREFIX="$root/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_up=0
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  wine_up=1
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1  # fails only when one already serves the prefix
+  env -u DISPLAY -u WAYLAND_DISPLAY /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+}
+stop_wine() {
+  if [ "$wine_up" = 1 ]; then
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    wine_up=0
+  fi
+}
+trap stop_wine EXIT
+
 passed=0 failed=0 status=0
-for build in x64 i386 sanitize; do
+for build in x64 i386 sanitize win32 win64; do
   dir="$root/build/ci-$build"
   echo "=== $build ==="
+  began=$SECONDS
   # shellcheck disable=SC2086
   if ! cmake -S "$root" -B "$dir" ${flags[$build]} >"$dir.configure.log" 2>&1 ||
      ! cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1; then
@@ -26,13 +52,20 @@ for build in x64 i386 sanitize; do
     status=1 failed=$((failed + 1))
     continue
   fi
+  if [ "$build" = win64 ] && ! start_wine; then
+    echo "$build: Wine did not start"
+    status=1 failed=$((failed + 1))
+    continue
+  fi
   log="$dir.ctest.log"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+  (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  stop_wine
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1)
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
   passed=$((passed + ${total:-0} - ${bad:-0})) failed=$((failed + ${bad:-0}))
+  echo "$build: built and tested in $((SECONDS - began)) s"
 done
 echo "total: $passed passed, $failed failed"
 exit $status

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -227,7 +229,9 @@ TEST(MirrorWait1Ring, RingThatCannotBeHadFailsTheInstance) {
     if constexpr (sizeof(void*) == 4) {
         EXPECT_TRUE(make());
     } else {
-#ifdef VYR_ASAN
+#if defined(_WIN32)
+        GTEST_SKIP() << "no address-space limit to set";
+#elif defined(VYR_ASAN)
         GTEST_SKIP() << "the sanitizer's allocator reserves its own address space";
 #else
         // In a fresh process (the OpenMP runtime does not survive a fork).
