@@ -130,7 +130,9 @@ TEST_P(MirrorSelf1Test, FailedFrameLeavesTheEffectImage) {
     EXPECT_EQ(rig.effectFrame(), before);
 }
 
-TEST(MirrorSelf1Paths, GiveTheSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+TEST(MirrorSelf1Paths, FramesAndStateAlike) {
+    expectPathsAlike<Rig>([](const Rig& rig) { return rig.effectFrame(); });
+}
 
 // The pixel rule's two paths over random bytes (extremes often) at every
 // pair of byte weights that matters, spans long and short.

@@ -90,7 +90,9 @@ TEST_P(MirrorTints1Test, AmountZeroGivesTheInput) {
     EXPECT_EQ(rig.run(in), in);
 }
 
-TEST(MirrorTints1Paths, GiveTheSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+TEST(MirrorTints1Paths, FramesAndStateAlike) {
+    expectPathsAlike<Rig>([](const Rig& rig) { return rig.effectFrame(); });
+}
 
 }  // namespace
 }  // namespace vyr::test

@@ -205,7 +205,14 @@ TEST(MirrorWait1FrameSets, ForeignSecondInputIsRefusedAndTheRingKept) {
     }
 }
 
-TEST(MirrorWait1Paths, GiveTheSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+TEST(MirrorWait1Paths, FramesAndStateAlike) {
+    expectPathsAlike<Rig>([](const Rig& rig) {
+        Bytes state = rig.effectFrame(), ring = bytesOf(rig.fx.fDelayRing);
+        state.insert(state.end(), ring.begin(), ring.end());
+        state.push_back(uint8_t(rig.fx.fRingSlot));
+        return state;
+    });
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VYR_ASAN 1
