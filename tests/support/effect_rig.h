@@ -85,6 +85,12 @@ struct EffectRig {
     Bytes trail() const { return whole(fx.fTrailFrame); }
     Bytes prev() const { return whole(fx.fPrevFrame); }
 
+    // The aura effects' planes, one byte per pixel.
+    Bytes plane(const FrameBuffer& buffer) const { return Bytes(buffer.get(), buffer.get() + fx.format().pixels()); }
+    Bytes mask() const { return plane(fx.fMask); }
+    Bytes blurH(int aura = 0) const { return plane(fx.fBlurH[aura]); }
+    Bytes glow(int aura = 0) const { return plane(fx.fGlow[aura]); }
+
     PlugObj obj;
     Effect& fx;
     int ch;
