@@ -27,6 +27,11 @@ void boxBlurLine(const uint8_t* src, uint8_t* dst, int64_t n, ptrdiff_t stride, 
 
 namespace detail {
 
+// A packed row of n samples; radius 0..kMaxBoxBlurRadius and scale its blurScale.
+using RowFn = void (*)(const uint8_t* src, uint8_t* dst, int64_t n, int32_t radius, int32_t scale);
+void blurRowGeneric(const uint8_t* src, uint8_t* dst, int64_t n, int32_t radius, int32_t scale);
+void blurRowSse41(const uint8_t* src, uint8_t* dst, int64_t n, int32_t radius, int32_t scale);
+
 // One step down a band of columns: sums[i] += enter[i] - leave[i], then, when
 // dst is not null, dst[i] = min(255, (sums[i] * scale) >> 16).
 using ColumnStepFn = void (*)(int32_t* sums, const uint8_t* enter, const uint8_t* leave, uint8_t* dst, size_t count,
@@ -44,35 +49,62 @@ void columnStepSse41(int32_t* sums, const uint8_t* enter, const uint8_t* leave, 
 // gives the bytes of the line step down every column.
 class BoxBlur {
 public:
-    BoxBlur(int width, int height);
+    // lanes: how many column walks may be under way over the same columns at once.
+    BoxBlur(int width, int height, int lanes = 1);
 
     // Rows y0..y1-1 of src blurred along the row into the same rows of dst.
     void blurRows(const uint8_t* src, uint8_t* dst, int64_t y0, int64_t y1, int32_t radius) const;
 
-    // Columns x0..x1-1 of src blurred down the column into dst. Bands that do
-    // not overlap may run at the same time.
+    // A walk down columns x0..x1-1 of src that writes the same columns of dst
+    // one row after the other, its running sums kept in its lane. Walks in one
+    // lane must cover bands that do not overlap.
+    class ColumnWalk {
+    public:
+        ColumnWalk(const BoxBlur& blur, int lane, const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1,
+                   int32_t radius);
+        void nextRow();
+
+    private:
+        const BoxBlur& fBlur;
+        const uint8_t* fColumns;  // src at column x0
+        uint8_t* fDst;            // dst at column x0
+        int32_t* fSums;
+        size_t fCount;
+        int64_t fRadius;  // the window's reach within a column
+        int32_t fScale;
+        int64_t fY = 0;
+    };
+
+    // Columns x0..x1-1 of src blurred down the column into dst.
     void blurColumns(const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1, int32_t radius) const;
+
+    // Threads share the columns in units of whole cache lines of a row, so no
+    // two write the same line: a pass over columnUnits() units, unit u being
+    // columns from unitStart(u) to unitStart(u + 1).
+    static constexpr int kColumnUnit = 64;
+    int64_t columnUnits() const { return (int64_t(fWidth) + kColumnUnit - 1) / kColumnUnit; }
+    int64_t unitStart(int64_t u) const { return std::min<int64_t>(u * kColumnUnit, fWidth); }
 
     // The column blur of a whole plane as a pass over bands of columns; src
     // must be complete before the pass starts.
     auto columnPass(const uint8_t* src, uint8_t* dst, int32_t radius) const {
-        const int64_t units = (int64_t(fWidth) + kColumnUnit - 1) / kColumnUnit;
         return pass(
-            units,
+            columnUnits(),
             [this, src, dst, radius](int64_t u0, int64_t u1) {
-                blurColumns(src, dst, u0 * kColumnUnit, std::min<int64_t>(u1 * kColumnUnit, fWidth), radius);
+                blurColumns(src, dst, unitStart(u0), unitStart(u1), radius);
             },
             int64_t(kColumnUnit) * fHeight);
     }
 
-private:
-    // Threads take whole cache lines of a row, so no two write the same line.
-    static constexpr int kColumnUnit = 64;
+    int width() const { return fWidth; }
+    int height() const { return fHeight; }
 
+private:
     int fWidth;
     int fHeight;
-    ZeroedArray<int32_t> fSums;  // one running sum per column; a band uses its own
+    ZeroedArray<int32_t> fSums;  // one running sum per column and lane
     FrameBuffer fZeroRow;        // what enters and leaves beyond the ends of the columns
+    detail::RowFn fRow;
     detail::ColumnStepFn fColumnStep;
 };
 

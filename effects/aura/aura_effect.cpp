@@ -3,7 +3,7 @@
 namespace vyr {
 
 AuraEffect::AuraEffect(const EffectSetup& setup, int auras)
-    : Effect(setup), fAuras(auras), fMask(pixelCount()), fBlur(width(), height()), fRows(auraRows()) {
+    : Effect(setup), fAuras(auras), fMask(pixelCount()), fBlur(width(), height(), auras), fRows(auraRows()) {
     for (int a = 0; a < fAuras; ++a) {
         fBlurH[a] = FrameBuffer(pixelCount());
         fGlow[a] = FrameBuffer(pixelCount());

@@ -29,9 +29,32 @@ protected:
             f.width);
     }
 
-    // An aura's fBlurH blurred down the columns into its fGlow.
-    auto columnPass(int aura, int32_t radius) const {
-        return fBlur.columnPass(fBlurH[aura].get(), fGlow[aura].get(), radius);
+    // Each aura's fBlurH blurred down the columns into its fGlow, band by band
+    // of columns, and output(i, n) for the n pixels from pixel i on as soon as
+    // their row of the band has its glow.
+    template <class Output>
+    auto glowPass(int32_t radius1, int32_t radius2, Output output) const {
+        return pass(
+            fBlur.columnUnits(),
+            [this, radius1, radius2, output](int64_t u0, int64_t u1) {
+                const int64_t x0 = fBlur.unitStart(u0), x1 = fBlur.unitStart(u1);
+                const size_t w = size_t(fBlur.width()), n = size_t(x1 - x0);
+                BoxBlur::ColumnWalk aura1(fBlur, 0, fBlurH[0].get(), fGlow[0].get(), x0, x1, radius1);
+                if (fAuras == 1) {
+                    for (size_t y = 0; y < size_t(fBlur.height()); ++y) {
+                        aura1.nextRow();
+                        output(y * w + size_t(x0), n);
+                    }
+                    return;
+                }
+                BoxBlur::ColumnWalk aura2(fBlur, 1, fBlurH[1].get(), fGlow[1].get(), x0, x1, radius2);
+                for (size_t y = 0; y < size_t(fBlur.height()); ++y) {
+                    aura1.nextRow();
+                    aura2.nextRow();
+                    output(y * w + size_t(x0), n);
+                }
+            },
+            int64_t(BoxBlur::kColumnUnit) * fBlur.height());
     }
 
     const int fAuras;

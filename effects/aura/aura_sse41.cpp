@@ -17,22 +17,34 @@ namespace {
 
 #define SSE41 __attribute__((target("sse4.1")))
 
-// Four mask or glow bytes in the low bytes of four 32-bit lanes.
-SSE41 inline __m128i lanes4(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+// Byte j of each pixel of a group of four, spread over its 4-byte slot:
+// group g of sixteen bytes takes bytes 4g..4g+3.
+SSE41 inline __m128i spread(__m128i bytes, int g) {
+    const char b = char(4 * g);
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(b, b, b, b, char(b + 1), char(b + 1), char(b + 1), char(b + 1),
+                                                 char(b + 2), char(b + 2), char(b + 2), char(b + 2), char(b + 3),
+                                                 char(b + 3), char(b + 3), char(b + 3)));
 }
 
-// Each 32-bit lane's low byte spread over the four bytes of its slot.
-SSE41 inline __m128i spread(__m128i lanes) {
-    return _mm_shuffle_epi8(lanes, _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+// The same into byte 3 of each slot alone, the other bytes 0.
+SSE41 inline __m128i spreadToByte3(__m128i bytes, int g) {
+    const char b = char(4 * g);
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(-1, -1, -1, b, -1, -1, -1, char(b + 1), -1, -1, -1, char(b + 2), -1,
+                                                 -1, -1, char(b + 3)));
 }
 
-// glowLevel of four glow bytes, one per 32-bit lane.
-SSE41 inline __m128i levels(const uint8_t* glow, __m128i gain) {
-    return _mm_min_epi32(_mm_srai_epi32(_mm_mullo_epi32(lanes4(glow), gain), 8), _mm_set1_epi32(255));
-}
+SSE41 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// glowLevel of sixteen glow bytes in 16-bit lanes: with gain = 256 * gh + gl,
+// (p * gain) >> 8 = p * gh + ((p * gl) >> 8), at most 4080 + 254.
+struct Gain {
+    __m128i high, low;
+    SSE41 explicit Gain(int32_t gain) : high(_mm_set1_epi16(short(gain >> 8))), low(_mm_set1_epi16(short(gain & 255))) {}
+    SSE41 __m128i levels8(__m128i p) const {
+        const __m128i level = _mm_add_epi16(_mm_mullo_epi16(p, high), _mm_srli_epi16(_mm_mullo_epi16(p, low), 8));
+        return _mm_min_epu16(level, _mm_set1_epi16(255));
+    }
+};
 
 // A slot's four constants, repeated for the two slots of a 16-bit half.
 SSE41 inline __m128i slotWords(int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
@@ -50,6 +62,17 @@ SSE41 inline __m128i narrow(Words w) { return _mm_packus_epi16(w.lo, w.hi); }
 
 // (a * b) >> 8 in 16-bit lanes; every product is below 2^16.
 SSE41 inline __m128i mulShift(__m128i a, __m128i b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8); }
+
+// The levels of sixteen glow bytes, as bytes and as 16-bit lanes.
+struct Levels {
+    __m128i bytes;
+    Words words;
+};
+SSE41 inline Levels levels16(const uint8_t* glow, const Gain& gain) {
+    const Words p = widen(load16(glow));
+    const Words w{gain.levels8(p.lo), gain.levels8(p.hi)};
+    return {narrow(w), w};
+}
 
 // Byte 3 of every slot.
 SSE41 inline __m128i alphaBytes(__m128i v) { return _mm_and_si128(v, _mm_set1_epi32(int(0xFF000000u))); }
@@ -77,7 +100,7 @@ SSE41 void keyRow(const uint8_t* in, uint8_t* mask, size_t pixels, const ColourK
 template <int Ch>
 SSE41 void haloRow(const uint8_t* in, const uint8_t* mask, const uint8_t* glow, uint8_t* out, size_t pixels,
                    const HaloLook& look) {
-    const __m128i gain = _mm_set1_epi32(look.gain);
+    const Gain gain(look.gain);
     // Byte 3 of a space slot gets the level itself (256 * level >> 8).
     const __m128i colour = slotWords(look.colour[0], look.colour[1], look.colour[2], 256);
     const int32_t keep = 256 - look.blendIn;
@@ -85,16 +108,20 @@ SSE41 void haloRow(const uint8_t* in, const uint8_t* mask, const uint8_t* glow, 
     const __m128i pull = slotWords(look.key[0] * look.blendIn, look.key[1] * look.blendIn,
                                    look.key[2] * look.blendIn, 0);
     size_t i = 0;
-    for (; i + 4 <= pixels; i += 4) {
-        const __m128i v = load4<Ch>(in + i * Ch);
-        const Words level = widen(spread(levels(glow + i, gain)));
-        const __m128i space = _mm_adds_epu8(
-            narrow({mulShift(level.lo, colour), mulShift(level.hi, colour)}), alphaBytes(v));
-        const Words w = widen(v);
-        const __m128i object =
-            narrow({_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.lo, keepWeight), pull), 8),
-                    _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.hi, keepWeight), pull), 8)});
-        store4<Ch>(out + i * Ch, _mm_blendv_epi8(space, object, spread(lanes4(mask + i))));
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i masks = load16(mask + i), levels = levels16(glow + i, gain).bytes;
+        for (int g = 0; g < 4; ++g) {
+            const size_t at = (i + 4 * size_t(g)) * Ch;
+            const __m128i v = load4<Ch>(in + at);
+            const Words level = widen(spread(levels, g));
+            const __m128i space = _mm_adds_epu8(
+                narrow({mulShift(level.lo, colour), mulShift(level.hi, colour)}), alphaBytes(v));
+            const Words w = widen(v);
+            const __m128i object =
+                narrow({_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.lo, keepWeight), pull), 8),
+                        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.hi, keepWeight), pull), 8)});
+            store4<Ch>(out + at, _mm_blendv_epi8(space, object, spread(masks, g)));
+        }
     }
     kAuraRowsGeneric.halo(in + i * Ch, mask + i, glow + i, out + i * Ch, pixels - i, Ch, look);
 }
@@ -109,20 +136,25 @@ SSE41 inline __m128i over(__m128i g1, __m128i g2, __m128i colour1, __m128i colou
 template <int Ch>
 SSE41 void twoHaloRow(const uint8_t* in, const uint8_t* mask, const uint8_t* glow1, const uint8_t* glow2,
                       uint8_t* out, size_t pixels, const TwoHaloLook& look) {
-    const __m128i gain1 = _mm_set1_epi32(look.gain[0]), gain2 = _mm_set1_epi32(look.gain[1]);
+    const Gain gain1(look.gain[0]), gain2(look.gain[1]);
     // Byte 3 of both colours is 0, so the colour rule leaves it 0 for the mean level.
     const __m128i colour1 = slotWords(look.colour[0][0], look.colour[0][1], look.colour[0][2], 0);
     const __m128i colour2 = slotWords(look.colour[1][0], look.colour[1][1], look.colour[1][2], 0);
-    const __m128i toByte3 = _mm_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12);
     size_t i = 0;
-    for (; i + 4 <= pixels; i += 4) {
-        const __m128i v = load4<Ch>(in + i * Ch);
-        const __m128i level1 = levels(glow1 + i, gain1), level2 = levels(glow2 + i, gain2);
-        const Words g1 = widen(spread(level1)), g2 = widen(spread(level2));
-        const __m128i mean = _mm_shuffle_epi8(_mm_srli_epi32(_mm_add_epi32(level1, level2), 1), toByte3);
-        const __m128i space =
-            _mm_adds_epu8(_mm_or_si128(narrow({over(g1.lo, g2.lo, colour1, colour2), over(g1.hi, g2.hi, colour1, colour2)}), mean), alphaBytes(v));
-        store4<Ch>(out + i * Ch, _mm_blendv_epi8(space, v, spread(lanes4(mask + i))));
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i masks = load16(mask + i);
+        const Levels level1 = levels16(glow1 + i, gain1), level2 = levels16(glow2 + i, gain2);
+        const __m128i mean = narrow({_mm_srli_epi16(_mm_add_epi16(level1.words.lo, level2.words.lo), 1),
+                                     _mm_srli_epi16(_mm_add_epi16(level1.words.hi, level2.words.hi), 1)});
+        for (int g = 0; g < 4; ++g) {
+            const size_t at = (i + 4 * size_t(g)) * Ch;
+            const __m128i v = load4<Ch>(in + at);
+            const Words g1 = widen(spread(level1.bytes, g)), g2 = widen(spread(level2.bytes, g));
+            const __m128i colours =
+                narrow({over(g1.lo, g2.lo, colour1, colour2), over(g1.hi, g2.hi, colour1, colour2)});
+            const __m128i space = _mm_adds_epu8(_mm_or_si128(colours, spreadToByte3(mean, g)), alphaBytes(v));
+            store4<Ch>(out + at, _mm_blendv_epi8(space, v, spread(masks, g)));
+        }
     }
     kAuraRowsGeneric.twoHalo(in + i * Ch, mask + i, glow1 + i, glow2 + i, out + i * Ch, pixels - i, Ch, look);
 }

@@ -17,11 +17,9 @@ HaloLook Halo1::haloLook() const {
 void Halo1::render(const FrameView& f) {
     const HaloLook look = haloLook();
     const size_t ch = size_t(f.channels);
-    renderAura(f, pass(int64_t(f.pixels()), [&](int64_t i0, int64_t i1) {
-                   const size_t i = size_t(i0);
-                   fRows.halo(f.in + i * ch, fMask.get() + i, fGlow[0].get() + i, f.out + i * ch, size_t(i1 - i0),
-                              f.channels, look);
-               }));
+    renderAura(f, [&](size_t i, size_t n) {
+        fRows.halo(f.in + i * ch, fMask.get() + i, fGlow[0].get() + i, f.out + i * ch, n, f.channels, look);
+    });
 }
 
 }  // namespace vyr

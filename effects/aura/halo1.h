@@ -38,12 +38,12 @@ protected:
     int32_t glowRadius() const;
     HaloLook haloLook() const;
 
-    // The key, the blur along the rows and down the columns, then the output
-    // stage: a pass over the pixels.
-    template <class OutputPass>
-    void renderAura(const FrameView& f, const OutputPass& output) const {
+    // The key with the blur along the rows, then the blur down the columns
+    // with output(i, n), the output stage of n pixels from pixel i on.
+    template <class Output>
+    void renderAura(const FrameView& f, const Output& output) const {
         const int32_t r = glowRadius();
-        runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r), columnPass(0, r), output);
+        runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r), glowPass(r, 0, output));
     }
 };
 

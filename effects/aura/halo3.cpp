@@ -12,12 +12,9 @@ void Halo3::render(const FrameView& f) {
     };
     const size_t ch = size_t(f.channels);
     runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r1, r2),
-              columnPass(0, r1),
-              columnPass(1, r2),
-              pass(int64_t(f.pixels()), [&](int64_t i0, int64_t i1) {
-                  const size_t i = size_t(i0);
+              glowPass(r1, r2, [&](size_t i, size_t n) {
                   fRows.twoHalo(f.in + i * ch, fMask.get() + i, fGlow[0].get() + i, fGlow[1].get() + i,
-                                f.out + i * ch, size_t(i1 - i0), f.channels, look);
+                                f.out + i * ch, n, f.channels, look);
               }));
 }
 
