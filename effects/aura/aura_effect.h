@@ -25,7 +25,8 @@ protected:
     // the row into its fBlurH with its radius, one row after the other.
     auto keyPass(const FrameView& f, const ColourKey& key, int32_t radius1, int32_t radius2 = 0) const {
         return pass(
-            f.height, [this, f, key, radius1, radius2](int64_t y0, int64_t y1) { keyRows(f, key, {radius1, radius2}, y0, y1); },
+            f.height,
+            [this, f, key, radius1, radius2](int64_t y0, int64_t y1) { keyRows(f, key, {radius1, radius2}, y0, y1); },
             f.width);
     }
 

@@ -17,8 +17,8 @@ namespace {
 
 #define SSE41 __attribute__((target("sse4.1")))
 
-// Byte j of each pixel of a group of four, spread over its 4-byte slot:
-// group g of sixteen bytes takes bytes 4g..4g+3.
+// Of sixteen bytes, one per pixel, those of the pixels of group g (bytes
+// 4g..4g+3), each spread over its pixel's 4-byte slot.
 SSE41 inline __m128i spread(__m128i bytes, int g) {
     const char b = char(4 * g);
     return _mm_shuffle_epi8(bytes, _mm_setr_epi8(b, b, b, b, char(b + 1), char(b + 1), char(b + 1), char(b + 1),
@@ -39,7 +39,8 @@ SSE41 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpr
 // (p * gain) >> 8 = p * gh + ((p * gl) >> 8), at most 4080 + 254.
 struct Gain {
     __m128i high, low;
-    SSE41 explicit Gain(int32_t gain) : high(_mm_set1_epi16(short(gain >> 8))), low(_mm_set1_epi16(short(gain & 255))) {}
+    SSE41 explicit Gain(int32_t gain)
+        : high(_mm_set1_epi16(short(gain >> 8))), low(_mm_set1_epi16(short(gain & 255))) {}
     SSE41 __m128i levels8(__m128i p) const {
         const __m128i level = _mm_add_epi16(_mm_mullo_epi16(p, high), _mm_srli_epi16(_mm_mullo_epi16(p, low), 8));
         return _mm_min_epu16(level, _mm_set1_epi16(255));

@@ -80,7 +80,8 @@ TEST_P(Halo1Test, SingleObjectPixelWithRadiusTwo) {
     for (int ch : {3, 4}) {
         const int w = 9, h = 7;
         Rig rig(w, h, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24);
-        withRadius(rig, 2).set(P::kGlowMul, 1.0f).set(P::kGlowRed, 1.0f).set(P::kGlowGreen, 1.0f).set(P::kGlowBlue, 1.0f);
+        withRadius(rig, 2).set(P::kGlowMul, 1.0f);
+        rig.set(P::kGlowRed, 1.0f).set(P::kGlowGreen, 1.0f).set(P::kGlowBlue, 1.0f);
         const auto centre = [](int x, int y) { return x == 4 && y == 3; };
         const Bytes out = rig.run(scene(w, h, ch, {0, 0, 0, 100}, {255, 255, 255, 100}, centre));
         const auto box = [](int x, int y) { return x >= 2 && x <= 6 && y >= 1 && y <= 5; };
