@@ -127,7 +127,10 @@ TEST(InterfaceAura, Halo1ShortLine) {
         Instance inst(p, w, 1, 4, kRadiusTwoWhite);
         const Bytes out = inst.run(scene(w, 1, 4, black, object, [](int x, int) { return x == 0; }));
         Bytes expected = object;
-        for (int x = 1; x < w; ++x) expected.insert(expected.end(), (x < 3 ? glow : black).begin(), (x < 3 ? glow : black).end());
+        for (int x = 1; x < w; ++x) {
+            const Bytes& p = x < 3 ? glow : black;
+            expected.insert(expected.end(), p.begin(), p.end());
+        }
         EXPECT_EQ(out, expected) << w << " pixels";
     }
 }
@@ -172,7 +175,9 @@ TEST(InterfaceAura, Halo2MixesThePreviousInput) {
     LoadedPlugin p("VyrHalo2");
     ASSERT_TRUE(p.ok()) << dlerror();
     for (int ch : {3, 4}) {
-        const auto greys = [ch](uint8_t v, uint8_t a) { return scene(4, 3, ch, {v, v, v, a}, {}, [](int, int) { return false; }); };
+        const auto greys = [ch](uint8_t v, uint8_t a) {
+            return scene(4, 3, ch, {v, v, v, a}, {}, [](int, int) { return false; });
+        };
         Instance inst(p, 4, 3, ch, {});
         EXPECT_EQ(inst.run(greys(200, 99)), greys(160, 99));
         EXPECT_EQ(inst.run(greys(0, 50)), greys(ch == 4 ? 40 : 8, 50));

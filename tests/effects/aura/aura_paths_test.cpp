@@ -44,6 +44,26 @@ Bytes renderOnPath(bool generic) {
     return outs;
 }
 
+// The planes and the history, the state of an aura effect.
+template <class Rig>
+Bytes auraState(const Rig& rig) {
+    Bytes state;
+    for (const FrameBuffer* plane : {&rig.fx.fMask, &rig.fx.fBlurH[0], &rig.fx.fGlow[0], &rig.fx.fBlurH[1],
+                                     &rig.fx.fGlow[1]})
+        if (*plane) state.insert(state.end(), plane->get(), plane->get() + rig.fx.format().pixels());
+    if constexpr (requires { rig.fx.fPrevFrame; }) {
+        const Bytes prev = rig.prev();
+        state.insert(state.end(), prev.begin(), prev.end());
+    }
+    return state;
+}
+
+TEST(AuraPaths, OutputsAndStateAlike) {
+    expectPathsAlike<EffectRig<AuraProbe<Halo1>>>(auraState<EffectRig<AuraProbe<Halo1>>>);
+    expectPathsAlike<EffectRig<Halo2Probe>>(auraState<EffectRig<Halo2Probe>>);
+    expectPathsAlike<EffectRig<AuraProbe<Halo3>>>(auraState<EffectRig<AuraProbe<Halo3>>>);
+}
+
 TEST(AuraPaths, GenericAndSse41GiveTheSameBytes) {
     if (!hasSse41()) GTEST_SKIP() << "no SSE4.1";
     EXPECT_EQ(renderOnPath<Halo1>(false), renderOnPath<Halo1>(true));
