@@ -30,32 +30,19 @@ protected:
             f.width);
     }
 
-    // Each aura's fBlurH blurred down the columns into its fGlow, band by band
-    // of columns, and output(i, n) for the n pixels from pixel i on as soon as
-    // their row of the band has its glow.
-    template <class Output>
-    auto glowPass(int32_t radius1, int32_t radius2, Output output) const {
+    // Each aura's fBlurH blurred down the columns into its fGlow, the walks of
+    // both auras side by side over each band of columns.
+    auto glowPass(int32_t radius1, int32_t radius2 = 0) const {
         return pass(
             fBlur.columnUnits(),
-            [this, radius1, radius2, output](int64_t u0, int64_t u1) {
-                const int64_t x0 = fBlur.unitStart(u0), x1 = fBlur.unitStart(u1);
-                const size_t w = size_t(fBlur.width()), n = size_t(x1 - x0);
-                BoxBlur::ColumnWalk aura1(fBlur, 0, fBlurH[0].get(), fGlow[0].get(), x0, x1, radius1);
-                if (fAuras == 1) {
-                    for (size_t y = 0; y < size_t(fBlur.height()); ++y) {
-                        aura1.nextRow();
-                        output(y * w + size_t(x0), n);
-                    }
-                    return;
-                }
-                BoxBlur::ColumnWalk aura2(fBlur, 1, fBlurH[1].get(), fGlow[1].get(), x0, x1, radius2);
-                for (size_t y = 0; y < size_t(fBlur.height()); ++y) {
-                    aura1.nextRow();
-                    aura2.nextRow();
-                    output(y * w + size_t(x0), n);
-                }
-            },
-            int64_t(BoxBlur::kColumnUnit) * fBlur.height());
+            [this, radius1, radius2](int64_t u0, int64_t u1) { glowColumns(radius1, radius2, u0, u1); },
+            int64_t(BoxBlur::kColumnUnit) * fBlur.height() * fAuras);
+    }
+
+    // output(i, n) for the n pixels from pixel i on, over the frame.
+    template <class Output>
+    static auto outputPass(const FrameView& f, Output output) {
+        return pass(int64_t(f.pixels()), [output](int64_t i0, int64_t i1) { output(size_t(i0), size_t(i1 - i0)); });
     }
 
     const int fAuras;
@@ -70,6 +57,7 @@ private:
         int32_t aura[2];
     };
     void keyRows(const FrameView& f, const ColourKey& key, Radii radii, int64_t y0, int64_t y1) const;
+    void glowColumns(int32_t radius1, int32_t radius2, int64_t u0, int64_t u1) const;
 };
 
 }  // namespace vyr

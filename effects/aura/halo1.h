@@ -38,12 +38,13 @@ protected:
     int32_t glowRadius() const;
     HaloLook haloLook() const;
 
-    // The key with the blur along the rows, then the blur down the columns
-    // with output(i, n), the output stage of n pixels from pixel i on.
+    // The key with the blur along the rows, the blur down the columns, then
+    // output(i, n), the output stage of the n pixels from pixel i on.
     template <class Output>
     void renderAura(const FrameView& f, const Output& output) const {
         const int32_t r = glowRadius();
-        runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r), glowPass(r, 0, output));
+        runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r), glowPass(r),
+                  outputPass(f, output));
     }
 };
 

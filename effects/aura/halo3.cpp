@@ -12,7 +12,8 @@ void Halo3::render(const FrameView& f) {
     };
     const size_t ch = size_t(f.channels);
     runPasses(keyPass(f, colourKey(kBkgrRed, kBkgrGreen, kBkgrBlue, kBkgrSimilarity), r1, r2),
-              glowPass(r1, r2, [&](size_t i, size_t n) {
+              glowPass(r1, r2),
+              outputPass(f, [&](size_t i, size_t n) {
                   fRows.twoHalo(f.in + i * ch, fMask.get() + i, fGlow[0].get() + i, fGlow[1].get() + i,
                                 f.out + i * ch, n, f.channels, look);
               }));
