@@ -189,6 +189,26 @@ TEST_P(BoxBlurPaths, ParallelPassAndOutsideRadii) {
     EXPECT_EQ(rows(blur, src, h, INT32_MIN), h0);
 }
 
+// Two walks in their own lanes, side by side over the same columns with
+// their own radii, each give the line step's bytes.
+TEST_P(BoxBlurPaths, WalksInTwoLanes) {
+    const int w = 150, h = 160;
+    BoxBlur blur(w, h, 2);
+    const Plane a = noise(size_t(w) * h, 3), b = noise(size_t(w) * h, 4, true);
+    Plane da(a.size(), 0xAB), db(b.size(), 0xAB);
+    for (int64_t x0 : {0, 64, 128}) {
+        const int64_t x1 = std::min<int64_t>(x0 + 64, w);
+        BoxBlur::ColumnWalk first(blur, 0, a.data(), da.data(), x0, x1, 2);
+        BoxBlur::ColumnWalk second(blur, 1, b.data(), db.data(), x0, x1, 141);
+        for (int y = 0; y < h; ++y) {
+            first.nextRow();
+            second.nextRow();
+        }
+    }
+    EXPECT_EQ(da, lineStepColumns(a, w, h, 2));
+    EXPECT_EQ(db, lineStepColumns(b, w, h, 141));
+}
+
 INSTANTIATE_TEST_SUITE_P(Path, BoxBlurPaths, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Sse41" : "Generic"; });
 
