@@ -103,6 +103,12 @@ struct EffectRig {
     Bytes ringEntry(size_t i) const { return whole(fx.fDelayRing[i]); }
     int32_t ringSlot() const { return fx.fRingSlot; }
 
+    // The aura effects' planes, one byte per pixel.
+    Bytes plane(const FrameBuffer& buffer) const { return Bytes(buffer.get(), buffer.get() + fx.format().pixels()); }
+    Bytes keyMask() const { return plane(fx.fMask); }
+    Bytes blurH(int aura = 0) const { return plane(fx.fBlurH[aura]); }
+    Bytes glow(int aura = 0) const { return plane(fx.fGlow[aura]); }
+
     PlugObj obj;
     Effect& fx;
     int ch;
