@@ -13,6 +13,7 @@
 
 #include "blend.h"
 #include "plugin_host.h"
+#include "plugin_list.h"
 
 namespace {
 
@@ -151,8 +152,7 @@ int main(int argc, char** argv) {
                                                BM_blend, op, kHd4));
 
     // Plug-ins are benchmarked as their libraries appear.
-    for (const char* name : {"VyrBeamPulse1", "VyrBeamPulse2", "VyrTrailDecay1", "VyrTrailDecay2"}) {
-        if (access(vyr::test::pluginPath(name).c_str(), R_OK) != 0) continue;
+    for (const char* name : {VYR_PLUGIN_NAMES}) {
         for (const Format& f : {kVga4, kHd4, kHd3})
             configure(benchmark::RegisterBenchmark((std::string(name) + "/" + label(f)).c_str(), BM_plugin,
                                                    std::string(name), f));

@@ -15,21 +15,21 @@ public:
     ZeroedArray() = default;
     // Throws std::bad_alloc when the memory cannot be had; calloc also refuses
     // a count whose byte size overflows.
-    explicit ZeroedArray(size_t count) : data_(static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)))), size_(count) {
-        if (!data_) throw std::bad_alloc();
+    explicit ZeroedArray(size_t count) : fData(static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)))), fSize(count) {
+        if (!fData) throw std::bad_alloc();
     }
 
-    T* get() const { return data_.get(); }
-    T& operator[](size_t i) const { return data_[i]; }
-    size_t size() const { return size_; }
-    explicit operator bool() const { return data_ != nullptr; }
+    T* get() const { return fData.get(); }
+    T& operator[](size_t i) const { return fData[i]; }
+    size_t size() const { return fSize; }
+    explicit operator bool() const { return fData != nullptr; }
 
 private:
     struct Free {
         void operator()(T* p) const { std::free(p); }
     };
-    std::unique_ptr<T[], Free> data_;
-    size_t size_ = 0;
+    std::unique_ptr<T[], Free> fData;
+    size_t fSize = 0;
 };
 
 using FrameBuffer = ZeroedArray<uint8_t>;

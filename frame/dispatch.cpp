@@ -1,15 +1,42 @@
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "plug_obj.h"
 #include "plugin.h"
 
 namespace vyr {
 namespace {
 
-constexpr uint32_t kCaps[] = {
-    FF_UNSUPPORTED, FF_SUPPORTED, FF_SUPPORTED, FF_SUPPORTED, 1, 0, 0, 0, 0, 0, 1,
-    1, 0, 0, 0, 3, 1, 2, 65535, 65535, 65535, 65535,
+// Capability indices as FreeFrame 1.0 names them; the others it leaves undefined.
+enum CapIndex : uint32_t {
+    FF_CAP_16BITVIDEO = 0,
+    FF_CAP_24BITVIDEO = 1,
+    FF_CAP_32BITVIDEO = 2,
+    FF_CAP_PROCESSFRAMECOPY = 3,
+    FF_CAP_MINIMUMINPUTFRAMES = 10,
+    FF_CAP_MAXIMUMINPUTFRAMES = 11,
+    FF_CAP_COPYORINPLACE = 15,
+    kCapCount = 22,
 };
+constexpr uint32_t FF_CAP_PREFER_BOTH = 3;
+
+constexpr auto kCaps = [] {
+    std::array<uint32_t, kCapCount> caps{};
+    caps[FF_CAP_16BITVIDEO] = FF_UNSUPPORTED;
+    caps[FF_CAP_24BITVIDEO] = FF_SUPPORTED;
+    caps[FF_CAP_32BITVIDEO] = FF_SUPPORTED;
+    caps[FF_CAP_PROCESSFRAMECOPY] = FF_SUPPORTED;
+    caps[4] = 1;
+    caps[FF_CAP_MINIMUMINPUTFRAMES] = 1;
+    caps[FF_CAP_MAXIMUMINPUTFRAMES] = 1;
+    caps[FF_CAP_COPYORINPLACE] = FF_CAP_PREFER_BOTH;
+    caps[16] = 1;
+    caps[17] = 2;
+    for (uint32_t i = 18; i < kCapCount; ++i) caps[i] = 65535;
+    return caps;
+}();
 
 FFMixed answer(uint32_t u) {
     FFMixed m{};
@@ -43,7 +70,9 @@ void copyPadded(char (&field)[N], const char* text) {
 
 }  // namespace
 
-Plugin::Plugin(const PlugDescriptor& d, InstanceFactory f) : descriptor(d), factory(f) {
+Plugin::Plugin(const PlugDescriptor& d) : descriptor(d) {
+    std::snprintf(about, sizeof about, "%s - Version 3.%u - Vyr live video effects", d.plugName,
+                  unsigned(d.plugMinorVersion));
     info.APIMajorVersion = 1;
     info.APIMinorVersion = 0;
     copyPadded(info.PluginUniqueID, d.plugUniqueID);
@@ -52,12 +81,12 @@ Plugin::Plugin(const PlugDescriptor& d, InstanceFactory f) : descriptor(d), fact
     extendedInfo.PluginMajorVersion = 3;
     extendedInfo.PluginMinorVersion = d.plugMinorVersion;
     extendedInfo.Description = d.plugDescription;
-    extendedInfo.About = d.plugAbout;
+    extendedInfo.About = about;
     extendedInfo.FreeFrameExtendedDataSize = 0;
     extendedInfo.FreeFrameExtendedDataBlock = nullptr;
 }
 
-uint32_t pluginCaps(uint32_t index) { return index < std::size(kCaps) ? kCaps[index] : 0; }
+uint32_t pluginCaps(uint32_t index) { return index < kCaps.size() ? kCaps[index] : 0; }
 
 FFMixed dispatch(Plugin& plugin, uint32_t code, FFMixed value, FFInstanceID instance) noexcept {
     const PlugDescriptor& d = plugin.descriptor;
@@ -81,7 +110,7 @@ FFMixed dispatch(Plugin& plugin, uint32_t code, FFMixed value, FFInstanceID inst
             case FF_INSTANTIATE: {
                 const auto* videoInfo = static_cast<const VideoInfoStruct*>(value.PointerValue);
                 if (!videoInfo || !isAcceptedFormat(*videoInfo)) return answer(FF_FAIL);
-                return answer(static_cast<void*>(plugin.factory(d, *videoInfo)));
+                return answer(static_cast<void*>(new PlugObj(d, *videoInfo)));
             }
             default: break;
         }

@@ -1,12 +1,19 @@
-// Parallel loops with a static schedule: one contiguous block of iterations
-// per thread, the calling thread included; serial when the runtime declines
-// to fork.
+// The parallel loops of every plug-in, decided in one place. An effect states
+// a frame's work as passes in order; runPasses runs them all in one parallel
+// region, each pass finished on every thread before the next begins:
+//
+//     runPasses(pass(height, [&](int64_t y0, int64_t y1) { ... }, width),
+//               once([&] { ... }),
+//               pass(pixels, [&](int64_t i0, int64_t i1) { ... }));
+//
+// Work too small to share stays on the calling thread.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -15,51 +22,113 @@
 namespace vyr {
 
 // Below this much work (pixels or bytes) waking the thread team costs more
-// than it saves; the loop then runs on the calling thread.
+// than it saves; the passes then run on the calling thread.
 constexpr int64_t kParallelMinWork = 16384;
 
-// body(begin, end) runs once per thread on its own block of [0, count).
-// `work` measures the whole loop when an iteration is more than one pixel.
+// body(begin, end) over bands of [0, count); workPerItem measures an item
+// (a row of w pixels is w).
 template <class Body>
-void staticParallelBlocks(int64_t count, Body&& body, int64_t work = -1) {
-    if (count <= 0) return;
-    if (work < 0) work = count;
+struct Pass {
+    int64_t count;
+    int64_t workPerItem;
+    Body body;
+};
+
+template <class Body>
+Pass<std::decay_t<Body>> pass(int64_t count, Body&& body, int64_t workPerItem = 1) {
+    return {count, workPerItem, std::forward<Body>(body)};
+}
+
+// A step that runs once, on one thread, between two passes.
+template <class Fn>
+struct Once {
+    Fn fn;
+};
+
+template <class Fn>
+Once<std::decay_t<Fn>> once(Fn&& fn) {
+    return {std::forward<Fn>(fn)};
+}
+
+namespace detail {
+
+template <class Body>
+int64_t workOf(const Pass<Body>& p) {
+    return p.count > 0 ? p.count * std::max<int64_t>(p.workPerItem, 1) : 0;
+}
+template <class Fn>
+int64_t workOf(const Once<Fn>&) {
+    return 0;
+}
+
+// Thread t of n takes one contiguous block of the pass.
+template <class Body>
+void runShare(const Pass<Body>& p, int t, int n) {
+    if (p.count <= 0) return;
+    const int64_t begin = p.count * t / n;
+    const int64_t end = p.count * (t + 1) / n;
+    if (begin < end) p.body(begin, end);
+}
+template <class Fn>
+void runShare(const Once<Fn>& s, int t, int) {
+    if (t == 0) s.fn();
+}
+
+inline void barrier() {
 #ifdef _OPENMP
-#pragma omp parallel if (work >= kParallelMinWork)
-    {
-        const int64_t threads = omp_get_num_threads();
-        const int64_t t = omp_get_thread_num();
-        const int64_t begin = count * t / threads;
-        const int64_t end = count * (t + 1) / threads;
-        if (begin < end) body(begin, end);
-    }
-#else
-    (void)work;
-    body(int64_t{0}, count);
+#pragma omp barrier
 #endif
 }
 
-// body(i) for every i in [0, count), in static blocks.
-template <class Body>
-void staticParallelFor(int64_t count, Body&& body) {
-    staticParallelBlocks(count, [&](int64_t begin, int64_t end) {
-        for (int64_t i = begin; i < end; ++i) body(i);
-    });
+template <class First, class... Rest>
+void runInOrder(int t, int n, const First& first, const Rest&... rest) {
+    runShare(first, t, n);
+    if constexpr (sizeof...(Rest) > 0) {
+        barrier();
+        runInOrder(t, n, rest...);
+    }
 }
 
-// memcpy of a whole frame, split over the thread team: one thread cannot
-// draw the memory bandwidth that a frame of several megabytes needs.
-inline void parallelCopy(void* dst, const void* src, size_t bytes) {
+}  // namespace detail
+
+template <class... Steps>
+void runPasses(const Steps&... steps) {
+    static_assert(sizeof...(Steps) > 0);
+    const int64_t work = std::max({detail::workOf(steps)...});
+#ifdef _OPENMP
+#pragma omp parallel if (work >= kParallelMinWork)
+    detail::runInOrder(omp_get_thread_num(), omp_get_num_threads(), steps...);
+#else
+    (void)work;
+    detail::runInOrder(0, 1, steps...);
+#endif
+}
+
+// body(i) for every i in [0, count).
+template <class Body>
+void parallelFor(int64_t count, Body&& body, int64_t workPerItem = 1) {
+    runPasses(pass(
+        count, [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) body(i);
+        },
+        workPerItem));
+}
+
+// A pass that copies bytes: one thread cannot draw the memory bandwidth that a
+// frame of several megabytes needs.
+inline auto copyPass(void* dst, const void* src, size_t bytes) {
     constexpr size_t kChunk = size_t(1) << 16;
     auto* d = static_cast<uint8_t*>(dst);
     const auto* s = static_cast<const uint8_t*>(src);
-    staticParallelBlocks(
+    return pass(
         int64_t((bytes + kChunk - 1) / kChunk),
-        [&](int64_t begin, int64_t end) {
+        [=](int64_t begin, int64_t end) {
             const size_t from = size_t(begin) * kChunk, to = std::min(bytes, size_t(end) * kChunk);
             std::memcpy(d + from, s + from, to - from);
         },
-        int64_t(bytes / 16));
+        int64_t(kChunk / 16));
 }
+
+inline void parallelCopy(void* dst, const void* src, size_t bytes) { runPasses(copyPass(dst, src, bytes)); }
 
 }  // namespace vyr

@@ -5,13 +5,14 @@
 
 namespace vyr {
 
+float clampParam(float v) {
+    if (v > 1.0f) v = 1.0f;
+    if (v < 0.0f) v = 0.0f;
+    return v;
+}
+
 void clampParams(ParamSlot* slots, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        float v = slots[i].value;
-        if (v > 1.0f) v = 1.0f;
-        if (v < 0.0f) v = 0.0f;
-        slots[i].value = v;
-    }
+    for (uint32_t i = 0; i < count; ++i) slots[i].value = clampParam(slots[i].value);
 }
 
 namespace {
@@ -29,6 +30,15 @@ int32_t scaleParam(float v, float k) {
 }
 
 int32_t scaleParamDouble(double v, double k) { return truncateToInt32(v * k); }
+
+int32_t scaledBy(const Scaling& s, float v) {
+    switch (s.kind) {
+        case Scaling::Kind::Single: return scaleParam(v, float(s.factor));
+        case Scaling::Kind::Double: return scaleParamDouble(double(v), s.factor);
+        case Scaling::Kind::Unscaled: break;
+    }
+    return truncateToInt32(v);
+}
 
 void formatParamDisplay(float value, char (&field)[16]) {
     char text[64];

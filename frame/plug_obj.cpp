@@ -5,6 +5,7 @@
 
 #include "parallel.h"
 #include "platform.h"
+#include "plugin.h"
 
 namespace vyr {
 namespace {
@@ -15,6 +16,8 @@ constexpr char kMultiCaption[] = "Vyr_Multi";
 bool matchesFormat(const FrameImage* image, int width, int height, int channels) {
     return image->channels == channels && image->width == width && image->height == height;
 }
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -36,19 +39,33 @@ bool isAcceptedFormat(const VideoInfoStruct& videoInfo) {
 }
 
 PlugObj::PlugObj(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-    : fParam(new ParamSlot[descriptor.paramCount ? descriptor.paramCount : 1]()), fVideoInfo(videoInfo),
-      descriptor_(descriptor) {
-    for (uint32_t i = 0; i < descriptor_.paramCount; ++i) fParam[i].value = descriptor_.paramTable[i].defaultValue;
+    : fDescriptor(descriptor),
+      fParam(new ParamSlot[descriptor.paramCount ? descriptor.paramCount : 1]()),
+      fVideoInfo(videoInfo),
+      fValues(new float[descriptor.paramCount ? descriptor.paramCount : 1]()),
+      fRenderedValues(new float[descriptor.paramCount ? descriptor.paramCount : 1]()) {
+    for (uint32_t i = 0; i < paramCount(); ++i) fParam[i].value = fDescriptor.paramTable[i].defaultValue;
     buildFrameSet();
+    const VideoFormat format{width(), height(), bytesPerPixelOf(fVideoInfo.BitDepth)};
+    fEffect = fDescriptor.factory(EffectSetup{format, fDescriptor.paramTable, fValues.get()});
 }
 
-PlugObj::~PlugObj() { releaseFrameSet(); }
+PlugObj::~PlugObj() {
+    fEffect.reset();
+    releaseFrameSet();
+}
+
+uint32_t PlugObj::paramCount() const { return fDescriptor.paramCount; }
+
+size_t PlugObj::frameBytes() const {
+    return size_t(fVideoInfo.FrameWidth) * fVideoInfo.FrameHeight * size_t(bytesPerPixelOf(fVideoInfo.BitDepth));
+}
 
 void PlugObj::buildFrameSet() {
-    frameSet_ = std::make_unique<FrameData>();
-    records_ = std::make_unique<FrameImage[]>(2 * kMaxImages);
-    for (int i = 0; i < 2 * kMaxImages; ++i) records_[i] = FrameImage{kEmptyKind, 0, nullptr, 0, 0, nullptr, 0, 0};
-    fMulti = frameSet_.get();
+    fFrameSet = std::make_unique<FrameData>();
+    fRecords = std::make_unique<FrameImage[]>(2 * kMaxImages);
+    for (int i = 0; i < 2 * kMaxImages; ++i) fRecords[i] = FrameImage{kEmptyKind, 0, nullptr, 0, 0, nullptr, 0, 0};
+    fMulti = fFrameSet.get();
     useOwnRecords();
     fMulti->inCount = 0;
     fMulti->outCount = 0;
@@ -58,19 +75,19 @@ void PlugObj::buildFrameSet() {
 void PlugObj::releaseFrameSet() {
     // Only the instance's own records are released: a caller's records that
     // function code 16 left in fMulti stay the caller's.
-    if (records_) {
-        for (int i = 0; i < 2 * kMaxImages; ++i) resetImage(records_[i]);
+    if (fRecords) {
+        for (int i = 0; i < 2 * kMaxImages; ++i) resetImage(fRecords[i]);
     }
-    records_.reset();
-    frameSet_.reset();
+    fRecords.reset();
+    fFrameSet.reset();
     fMulti = nullptr;
     fMultiReady = false;
 }
 
 void PlugObj::useOwnRecords() {
     for (int i = 0; i < kMaxImages; ++i) {
-        fMulti->in[i] = &records_[i];
-        fMulti->out[i] = &records_[kMaxImages + i];
+        fMulti->in[i] = &fRecords[i];
+        fMulti->out[i] = &fRecords[kMaxImages + i];
     }
 }
 
@@ -85,7 +102,7 @@ void resetImage(FrameImage& record) {
 }
 
 bool PlugObj::prepareImage(FrameImage& record, const void* source) {
-    const int c = bytesPerPixel();
+    const int c = bytesPerPixelOf(fVideoInfo.BitDepth);
     const size_t n = frameBytes();
     if (!(record.data && record.width == width() && record.height == height() && record.channels == c)) {
         std::free(record.data);
@@ -109,8 +126,9 @@ bool PlugObj::fillFrameSet(const void* input, const void* output) {
     useOwnRecords();
     fMulti->inCount = 1;
     fMulti->outCount = 1;
+    // An effect that writes every output byte needs no copy of the host's frame there.
     bool ok = prepareImage(*fMulti->in[0], input) &&
-              prepareImage(*fMulti->out[0], rendersWholeOutput() ? nullptr : output);
+              prepareImage(*fMulti->out[0], fEffect->needs().output ? output : nullptr);
     for (int i = 1; i < kMaxImages; ++i) {
         resetImage(*fMulti->in[i]);
         resetImage(*fMulti->out[i]);
@@ -177,13 +195,43 @@ bool PlugObj::beginProcessFrameMulti(FrameData* pFrameData) {
         showErrorBox("Error: No valid input data present", kMultiCaption);
         return false;
     }
-    // A caller's frame set must match the buffers the instance was made for.
-    const int c = bytesPerPixel();
-    if (!matchesFormat(in0, width(), height(), c) || !matchesFormat(out0, width(), height(), c)) {
+    // A caller's frame set must match the buffers the instance was made for,
+    // and so must a second input image that the effect reads.
+    const int c = bytesPerPixelOf(fVideoInfo.BitDepth);
+    const FrameImage* in1 = fEffect->needs().secondInput && fMulti->inCount >= 2 ? fMulti->in[1] : nullptr;
+    if (!matchesFormat(in0, width(), height(), c) || !matchesFormat(out0, width(), height(), c) ||
+        (fEffect->needs().secondInput && fMulti->inCount >= 2 &&
+         !(in1 && in1->data && matchesFormat(in1, width(), height(), c)))) {
         showErrorBox("Error: Frame format does not match the instance", kMultiCaption);
         return false;
     }
     return true;
+}
+
+bool PlugObj::takeValues() {
+    bool changed = !fRendered;
+    for (uint32_t i = 0; i < paramCount(); ++i) {
+        fValues[i] = fParam[i].value;
+        changed = changed || !sameBits(fValues[i], fRenderedValues[i]);
+        fRenderedValues[i] = fValues[i];
+    }
+    fRendered = true;
+    return changed;
+}
+
+uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
+    if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
+    // A format with no pixels has nothing to render.
+    if (width() == 0 || height() == 0) return FF_SUCCESS;
+    const bool changed = takeValues();
+    FrameView view{};
+    static_cast<VideoFormat&>(view) = fEffect->format();
+    view.in = fMulti->in[0]->data;
+    view.out = fMulti->out[0]->data;
+    view.in1 = fEffect->needs().secondInput && fMulti->inCount >= 2 ? fMulti->in[1]->data : nullptr;
+    if (changed) fEffect->paramsChanged();
+    fEffect->render(view);
+    return FF_SUCCESS;
 }
 
 const char* PlugObj::getParameterDisplay(uint32_t index) {

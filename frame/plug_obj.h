@@ -1,31 +1,20 @@
 // The instance that every plug-in shares: parameter slots, the copy of the
-// video format and the frame set through which frames reach the effect. An
-// effect derives from PlugObj, creates its buffers in its constructor, releases
-// them in its destructor and renders in processFrameMulti.
+// video format, the frame set through which frames reach the effect, and the
+// effect itself. The frame runs the entry contract of every frame (clamping,
+// checks, error boxes, a caller's frame set) and hands the effect ready data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "buffer.h"
+#include "effect.h"
 #include "freeframe.h"
 #include "params.h"
 
 namespace vyr {
 
-// The compiled-in constants of one plug-in.
-struct PlugDescriptor {
-    const char* plugUniqueID;  // 4 characters
-    const char* plugName;      // at most 15 characters
-    uint32_t plugMinorVersion;
-    const char* plugDescription;
-    const char* plugAbout;
-    uint32_t paramCount;
-    const ParamConst* paramTable;
-    uint32_t paramTypeAnswer;
-    bool hasMultiEntry;
-};
+struct PlugDescriptor;
 
 // Bytes per pixel of a BitDepth: 3, 4, or 0 for a depth that is refused.
 int bytesPerPixelOf(uint32_t bitDepth);
@@ -36,56 +25,31 @@ bool isAcceptedFormat(const VideoInfoStruct& videoInfo);
 
 class PlugObj {
 public:
+    // Throws std::bad_alloc when the instance's memory cannot be had.
     PlugObj(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
-    virtual ~PlugObj();
+    ~PlugObj();
     PlugObj(const PlugObj&) = delete;
     PlugObj& operator=(const PlugObj&) = delete;
 
-    // Renders one frame from the frame set; the effect's routine.
-    virtual uint32_t processFrameMulti(FrameData* pFrameData) = 0;
-
     uint32_t processFrame(void* frame);
     uint32_t processFrameCopy(const ProcessFrameCopyStruct* copy);
+    // Renders one frame from a frame set: the instance's own or a caller's.
+    uint32_t processFrameMulti(FrameData* pFrameData);
 
-    uint32_t paramCount() const { return descriptor_.paramCount; }
+    uint32_t paramCount() const;
     const char* getParameterDisplay(uint32_t index);
     bool setParameter(uint32_t index, float value);
     float getParameter(uint32_t index) const { return fParam[index].value; }
 
-    int width() const { return int(fVideoInfo.FrameWidth); }
-    int height() const { return int(fVideoInfo.FrameHeight); }
-    size_t pixelCount() const { return size_t(fVideoInfo.FrameWidth) * fVideoInfo.FrameHeight; }
-    int bytesPerPixel() const { return bytesPerPixelOf(fVideoInfo.BitDepth); }
-    size_t frameBytes() const { return pixelCount() * size_t(bytesPerPixel()); }
-
-    // The frame set's own 32 image records: in[0..15], then out[0..15].
-    FrameImage& ownRecord(int i) const { return records_[i]; }
-
-    bool fMultiReady = false;
-    FrameData* fMulti = nullptr;
-    std::unique_ptr<ParamSlot[]> fParam;
-    VideoInfoStruct fVideoInfo{};
-
-protected:
-    // True for an effect that writes every byte of output image 0 on success:
-    // the frame then leaves the image's previous contents uncopied.
-    virtual bool rendersWholeOutput() const { return false; }
-
-    // The entry contract of every processFrameMulti; false after its error box.
-    bool beginProcessFrameMulti(FrameData* pFrameData);
-
-    // A parameter's integer form (scaleParam of its clamped value).
-    int32_t scaled(int index, float factor) const { return scaleParam(fParam[index].value, factor); }
-
-    // A zero-filled whole-frame buffer of the instance's format.
-    FrameBuffer newFrameBuffer() const { return FrameBuffer(frameBytes()); }
-
-    // Valid after beginProcessFrameMulti.
-    const uint8_t* inputData() const { return fMulti->in[0]->data; }
-    uint8_t* outputData() const { return fMulti->out[0]->data; }
-    int inputChannels() const { return fMulti->in[0]->channels; }
+    Effect& effect() const { return *fEffect; }
 
 private:
+    friend struct PlugObjInspector;  // the frame's tests
+
+    int width() const { return int(fVideoInfo.FrameWidth); }
+    int height() const { return int(fVideoInfo.FrameHeight); }
+    size_t frameBytes() const;
+
     void buildFrameSet();
     void releaseFrameSet();
     void useOwnRecords();
@@ -93,10 +57,22 @@ private:
     // (kept or new) buffer as it is.
     bool prepareImage(FrameImage& record, const void* source);
     bool fillFrameSet(const void* input, const void* output);
+    // The entry contract; false after its error box.
+    bool beginProcessFrameMulti(FrameData* pFrameData);
+    // This frame's clamped values, and whether they differ from the last frame's.
+    bool takeValues();
 
-    const PlugDescriptor& descriptor_;
-    std::unique_ptr<FrameData> frameSet_;
-    std::unique_ptr<FrameImage[]> records_;
+    const PlugDescriptor& fDescriptor;
+    bool fMultiReady = false;
+    FrameData* fMulti = nullptr;
+    std::unique_ptr<ParamSlot[]> fParam;
+    VideoInfoStruct fVideoInfo{};
+    std::unique_ptr<FrameData> fFrameSet;
+    std::unique_ptr<FrameImage[]> fRecords;  // in[0..15], then out[0..15]
+    std::unique_ptr<float[]> fValues;        // what the effect reads
+    std::unique_ptr<float[]> fRenderedValues;  // fValues of the last rendered frame
+    bool fRendered = false;
+    std::unique_ptr<Effect> fEffect;
 };
 
 // Empties an image record, releasing its buffers.

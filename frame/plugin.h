@@ -1,29 +1,48 @@
-// One plug-in: its descriptor, its effect and the FreeFrame entry point.
-// A plug-in target is a descriptor table and one line:
-//     VYR_PLUGIN(kDescriptor, MyEffect)
+// One plug-in: its identity, its effect and the FreeFrame entry point. A
+// plug-in target is one line:
+//     VYR_PLUGIN(vyr::MyEffect, "zq1d", "VyrMyEffect", 898, "What it does");
+// The parameters are the effect's own rows (MyEffect::kParams).
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
+#include "effect.h"
 #include "freeframe.h"
-#include "plug_obj.h"
 
 namespace vyr {
 
-using InstanceFactory = PlugObj* (*)(const PlugDescriptor&, const VideoInfoStruct&);
+// The compiled-in constants of one plug-in.
+struct PlugDescriptor {
+    const char* plugUniqueID;  // 4 characters
+    const char* plugName;      // at most 15 characters
+    uint32_t plugMinorVersion;
+    const char* plugDescription;
+    uint32_t paramTypeAnswer = FF_TYPE_STANDARD;
+    bool hasMultiEntry = true;  // offers function code 16
+    // Filled from the effect by describe().
+    uint32_t paramCount = 0;
+    const ParamConst* paramTable = nullptr;
+    EffectFactory factory = nullptr;
+};
 
-template <class Effect>
-PlugObj* createInstance(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo) {
-    return new Effect(descriptor, videoInfo);
+// A descriptor with the effect's parameter rows and factory.
+template <class E>
+constexpr PlugDescriptor describe(PlugDescriptor d) {
+    static_assert(idsInOrder(E::kParams), "parameter rows must be in slot order");
+    d.paramCount = uint32_t(std::size(E::kParams));
+    d.paramTable = E::kParams;
+    d.factory = &makeEffect<E>;
+    return d;
 }
 
-// The descriptor, the factory of the effect's instances and the two static
-// records handed to the host, filled once when the library loads.
+// The descriptor and the two static records handed to the host, filled once
+// when the library loads.
 struct Plugin {
-    Plugin(const PlugDescriptor& descriptor, InstanceFactory factory);
+    explicit Plugin(const PlugDescriptor& descriptor);
 
-    const PlugDescriptor& descriptor;
-    InstanceFactory factory;
+    const PlugDescriptor descriptor;
+    char about[128];  // "<name> - Version 3.<minor> - <maker>"
     PlugInfoStruct info{};
     PlugExtendedInfoStruct extendedInfo{};
 };
@@ -36,14 +55,11 @@ FFMixed dispatch(Plugin& plugin, uint32_t code, FFMixed value, FFInstanceID inst
 
 }  // namespace vyr
 
-#define VYR_PLUGIN(descriptor, Effect)                                                                \
-    namespace {                                                                                       \
-    vyr::Plugin gVyrPlugin(descriptor, &vyr::createInstance<Effect>);                                 \
-    }                                                                                                 \
-    extern "C" __attribute__((visibility("default"))) vyr::FFMixed plugMain(                          \
-        uint32_t code, vyr::FFMixed value, vyr::FFInstanceID instance) {                              \
-        return vyr::dispatch(gVyrPlugin, code, value, instance);                                      \
+#define VYR_PLUGIN(Effect, ...)                                                                        \
+    namespace {                                                                                        \
+    vyr::Plugin gVyrPlugin(vyr::describe<Effect>(vyr::PlugDescriptor{__VA_ARGS__}));                   \
+    }                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) vyr::FFMixed plugMain(                           \
+        uint32_t code, vyr::FFMixed value, vyr::FFInstanceID instance) {                               \
+        return vyr::dispatch(gVyrPlugin, code, value, instance);                                       \
     }
-
-// The about text: the name, the version and the maker's line.
-#define VYR_ABOUT(name, minor) name " - Version 3." minor " - Vyr live video effects"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vyr {
 
@@ -17,6 +18,21 @@ enum CpuFeature : uint32_t {
 // The feature word, filled by the library entry point (and on first use).
 uint32_t cpuFeatures();
 inline bool hasSse41() { return (cpuFeatures() & kCpuSse41) != 0; }
+
+// A routine's SSE4.1 form where the build has one (VYR_SIMD), else null, so
+// that a generic-only build references none:
+//     fRow = pickPath(rowGeneric, VYR_SSE41(rowSse41));
+#if VYR_SIMD
+#define VYR_SSE41(routine) (routine)
+#else
+#define VYR_SSE41(routine) nullptr
+#endif
+
+// The path for this processor, chosen once by whoever holds it.
+template <class T>
+T pickPath(T generic, std::type_identity_t<T> sse41) {
+    return sse41 && hasSse41() ? sse41 : generic;
+}
 
 // Tests force a code path with this; 0 would mean "generic only".
 void overrideCpuFeatures(uint32_t features);

@@ -1,3 +1,4 @@
-#include "VyrBeamPulse2.h"
+#include "beam_pulse2.h"
+#include "plugin.h"
 
-VYR_PLUGIN(vyr::plugins::kBeamPulse2, vyr::BeamPulse2)
+VYR_PLUGIN(vyr::BeamPulse2, "zq9e", "VyrBeamPulse2", 894, "Repeats/pulsates the brightest areas of the input");

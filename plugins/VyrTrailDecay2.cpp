@@ -1,3 +1,5 @@
-#include "VyrTrailDecay2.h"
+#include "plugin.h"
+#include "trail_decay2.h"
 
-VYR_PLUGIN(vyr::plugins::kTrailDecay2, vyr::TrailDecay2)
+VYR_PLUGIN(vyr::TrailDecay2, "zq23", "VyrTrailDecay2", 884,
+           "Remembers changes in input pixeldata and fades them out with a delay/trail - variation 2");

@@ -12,11 +12,11 @@ cmake -S "$root" -B "$root/build/i386" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386.cmake" -DVYR_TOOLS=OFF >/dev/null
 cmake --build "$root/build/i386" -j"$jobs"
 echo "plug-ins: $root/build/x64/plugins (x86-64), $root/build/i386/plugins (i386)"
-for plugin in "$root"/build/x64/plugins/*.so; do
-  name=$(basename "$plugin" .so)
+# The build's list of plug-ins, one name a line.
+while read -r name; do
   for depth in 24 32; do
-    "$root/build/x64/tools/vyrhost" "$plugin" --depth "$depth" --size 320x240 --frames 24 \
-      --out "$root/out/$name/$depth"
+    "$root/build/x64/tools/vyrhost" "$root/build/x64/plugins/$name.so" --depth "$depth" --size 320x240 \
+      --frames 24 --out "$root/out/$name/$depth"
   done
-done
+done <"$root/build/x64/plugins/plugins.txt"
 echo "frames written to $root/out/"

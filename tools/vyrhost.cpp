@@ -157,28 +157,28 @@ public:
     explicit Library(const std::string& path) {
         // dlopen looks up a bare file name in the library path; a path finds the file itself.
         const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-        handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) fail(kRunError, std::string("cannot load plug-in: ") + dlerror());
-        plugMain_ = reinterpret_cast<PlugMainFn>(dlsym(handle_, "plugMain"));
-        if (!plugMain_) {
-            dlclose(handle_);
+        fHandle = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!fHandle) fail(kRunError, std::string("cannot load plug-in: ") + dlerror());
+        fPlugMain = reinterpret_cast<PlugMainFn>(dlsym(fHandle, "plugMain"));
+        if (!fPlugMain) {
+            dlclose(fHandle);
             fail(kRunError, path + " has no plugMain export");
         }
         if (call(FF_INITIALISE, mixedU(0)).UIntValue == FF_FAIL) {
-            dlclose(handle_);
+            dlclose(fHandle);
             fail(kRunError, "initialise failed (plug-in answered FF_FAIL)");
         }
     }
     ~Library() {
         if (call(FF_DEINITIALISE, mixedU(0)).UIntValue == FF_FAIL)
             std::fprintf(stderr, "vyrhost: warning: deInitialise failed\n");
-        dlclose(handle_);
+        dlclose(fHandle);
     }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
     FFMixed call(uint32_t code, FFMixed value, FFInstanceID instance = nullptr) const {
-        return plugMain_(code, value, instance);
+        return fPlugMain(code, value, instance);
     }
     // A call whose FF_FAIL answer ends the run.
     FFMixed expect(uint32_t code, FFMixed value, FFInstanceID instance, const std::string& what) const {
@@ -194,37 +194,37 @@ public:
     }
 
 private:
-    void* handle_ = nullptr;
-    PlugMainFn plugMain_ = nullptr;
+    void* fHandle = nullptr;
+    PlugMainFn fPlugMain = nullptr;
 };
 
 // An instance that is deInstantiated on every way out.
 class Instance {
 public:
-    Instance(const Library& lib, uint32_t width, uint32_t height, int depth) : lib_(lib) {
+    Instance(const Library& lib, uint32_t width, uint32_t height, int depth) : fLib(lib) {
         VideoInfoStruct vi{width, height, depth == 24 ? uint32_t(FF_DEPTH_24) : uint32_t(FF_DEPTH_32), 1};
         const FFMixed r = lib.call(FF_INSTANTIATE, mixedP(&vi));
         if (r.UIntValue == FF_FAIL || !r.PointerValue)
             fail(kRunError, "instantiate failed for " + std::to_string(width) + "x" + std::to_string(height) + " at " +
                                 std::to_string(depth) + " bits");
-        id_ = r.PointerValue;
+        fId = r.PointerValue;
     }
     ~Instance() {
-        if (id_ && lib_.call(FF_DEINSTANTIATE, mixedU(0), id_).UIntValue == FF_FAIL)
+        if (fId && fLib.call(FF_DEINSTANTIATE, mixedU(0), fId).UIntValue == FF_FAIL)
             std::fprintf(stderr, "vyrhost: warning: deInstantiate failed\n");
     }
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    FFInstanceID id() const { return id_; }
+    FFInstanceID id() const { return fId; }
     void release() {
-        FFInstanceID id = std::exchange(id_, nullptr);
-        lib_.expect(FF_DEINSTANTIATE, mixedU(0), id, "deInstantiate");
+        FFInstanceID id = std::exchange(fId, nullptr);
+        fLib.expect(FF_DEINSTANTIATE, mixedU(0), id, "deInstantiate");
     }
 
 private:
-    const Library& lib_;
-    FFInstanceID id_ = nullptr;
+    const Library& fLib;
+    FFInstanceID fId = nullptr;
 };
 
 constexpr const char* kCapNames[22] = {

@@ -2,24 +2,28 @@
 // they leave it, one counter per pixel.
 #pragma once
 
-#include "alpha_mode.h"
 #include "pulse_effect.h"
 
 namespace vyr {
 
-class BeamPulse1 final : public PulseEffect {
+class BeamPulse1 : public PulseEffect {
 public:
     enum Param { kRangeMin, kRangeMax, kFade, kLength, kAlphaMode, kAmount, kParamCount };
+    static constexpr ParamConst kParams[] = {
+        {kRangeMin, "Range Min", 0.5f, scale(255)},   {kRangeMax, "Range Max", 1.0f, scale(255)},
+        {kFade, "Fade", 0.25f, scale(1024)},          {kLength, "Length", 1.0f, scale(65536)},
+        {kAlphaMode, "Alpha Mode", 0.75f, scale(2)},  {kAmount, "FX Amount", 1.0f, scale(255)},
+    };
 
-    BeamPulse1(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
-    uint32_t processFrameMulti(FrameData* pFrameData) override;
-
-    // The counters, read by tests.
-    const ZeroedArray<int32_t>& phase() const { return fPhase; }
+    explicit BeamPulse1(const EffectSetup& setup) : PulseEffect(setup, PulseKey::Luma, kAlphaMode, kAmount) {}
 
 private:
-    ZeroedArray<uint8_t> fLumaPlane;
-    ZeroedArray<int32_t> fPhase;
+    void bands(PulseBand (&band)[4]) const override {
+        // One luma key decides for every byte of the pixel.
+        band[0] = {scaled(kRangeMin), scaled(kRangeMax), scaled(kFade), scaled(kLength)};
+    }
+    // Only "Alpha Mode" from input makes the output opaque.
+    bool keepsInputAlpha(AlphaMode mode) const override { return mode != AlphaMode::FromInput; }
 };
 
 }  // namespace vyr

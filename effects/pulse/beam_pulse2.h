@@ -2,12 +2,11 @@
 // range, fade, length and counter, so each channel pulses on its own.
 #pragma once
 
-#include "alpha_mode.h"
 #include "pulse_effect.h"
 
 namespace vyr {
 
-class BeamPulse2 final : public PulseEffect {
+class BeamPulse2 : public PulseEffect {
 public:
     // Four parameters per kind, in the order R, G, B, A.
     enum Param {
@@ -17,21 +16,29 @@ public:
         kLengthR, kLengthG, kLengthB, kLengthA,
         kAlphaMode, kAmount, kParamCount
     };
+    static constexpr ParamConst kParams[] = {
+        {kRangeMinR, "Range Min R", 0.5f, scale(255)}, {kRangeMinG, "Range Min G", 0.5f, scale(255)},
+        {kRangeMinB, "Range Min B", 0.5f, scale(255)}, {kRangeMinA, "Range Min A", 0.5f, scale(255)},
+        {kRangeMaxR, "Range Max R", 1.0f, scale(255)}, {kRangeMaxG, "Range Max G", 1.0f, scale(255)},
+        {kRangeMaxB, "Range Max B", 1.0f, scale(255)}, {kRangeMaxA, "Range Max A", 1.0f, scale(255)},
+        {kFadeR, "Fade R", 0.25f, scale(255)},         {kFadeG, "Fade G", 0.25f, scale(255)},
+        {kFadeB, "Fade B", 0.25f, scale(255)},         {kFadeA, "Fade A", 0.25f, scale(255)},
+        {kLengthR, "Length R", 1.0f, scale(255)},      {kLengthG, "Length G", 1.0f, scale(255)},
+        {kLengthB, "Length B", 1.0f, scale(255)},      {kLengthA, "Length A", 1.0f, scale(255)},
+        {kAlphaMode, "Alpha Mode", 0.75f, scale(2)},   {kAmount, "FX Amount", 1.0f, scale(255)},
+    };
 
-    BeamPulse2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo);
-    uint32_t processFrameMulti(FrameData* pFrameData) override;
-
-    // The counters of byte 0 (blue) to 3 (alpha), read by tests.
-    const ZeroedArray<int32_t>& phase(int byte) const {
-        const ZeroedArray<int32_t>* counters[] = {&fPhaseB, &fPhaseG, &fPhaseR, &fPhaseA};
-        return *counters[byte];
-    }
+    explicit BeamPulse2(const EffectSetup& setup) : PulseEffect(setup, PulseKey::Byte, kAlphaMode, kAmount) {}
 
 private:
-    ZeroedArray<int32_t> fPhaseB;
-    ZeroedArray<int32_t> fPhaseG;
-    ZeroedArray<int32_t> fPhaseR;
-    ZeroedArray<int32_t> fPhaseA;
+    void bands(PulseBand (&band)[4]) const override {
+        // Byte b's band: its colour's column of each parameter kind.
+        constexpr int kColumnOfByte[4] = {2, 1, 0, 3};  // B, G, R, A
+        for (int b = 0; b < 4; ++b) {
+            const int k = kColumnOfByte[b];
+            band[b] = {scaled(kRangeMinR + k), scaled(kRangeMaxR + k), scaled(kFadeR + k), scaled(kLengthR + k)};
+        }
+    }
 };
 
 }  // namespace vyr

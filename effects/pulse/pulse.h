@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "alpha_mode.h"
+#include "pixel_case.h"
 #include "buffer.h"
 #include "wrap_math.h"
 
@@ -22,7 +22,8 @@ struct PulseBand {
 constexpr int kPulseTableSize = 65536;
 
 // S[i] = trunc(127 * sin(2 pi i / 8192) + 128): eight periods, values 1..255.
-ZeroedArray<int32_t> makePulseTable();
+// The same for every instance: built once, on first use.
+const int32_t* pulseTable();
 
 constexpr int32_t kCapture = -1;
 
@@ -120,8 +121,6 @@ inline PulseSpan pulseSpanGeneric(PulseKey key, int ch, AlphaMode mode) {
 }
 PulseSpan pulseSpanSse41(PulseKey key, int ch, AlphaMode mode);
 
-// One frame's pixel work: a parallel loop over the pixels in static blocks,
-// running the span of the frame's case; other pixel sizes are left alone.
-void pulsePixelLoop(PulseKey key, int ch, AlphaMode mode, const PulseWork& work, size_t pixels);
+using PulseSpanSelector = PulseSpan (*)(PulseKey key, int ch, AlphaMode mode);
 
 }  // namespace vyr

@@ -1,37 +1,39 @@
-// What both pulse effects keep and do: the held colours, the effect image and
-// the pulse table; the mix into the output.
+// What both pulse effects keep and do with a frame: the held colours, the
+// effect image and the counters; the pulse rule over every pixel, keyed as
+// the effect says; the effect image mixed into the output by "FX Amount".
 #pragma once
 
 #include "blend.h"
-#include "plug_obj.h"
+#include "effect.h"
+#include "gray.h"
 #include "pulse.h"
 
 namespace vyr {
 
-class PulseEffect : public PlugObj {
+class PulseEffect : public Effect {
 public:
-    // Effect state, read by tests.
-    const FrameBuffer& heldFrame() const { return fHeldFrame; }
-    const FrameBuffer& pulseFrame() const { return fPulseFrame; }
+    void render(const FrameView& f) final;
 
 protected:
-    PulseEffect(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-        : PlugObj(descriptor, videoInfo),
-          fHeldFrame(newFrameBuffer()),
-          fPulseFrame(newFrameBuffer()),
-          fPulseTable(makePulseTable()) {}
+    PulseEffect(const EffectSetup& setup, PulseKey key, int alphaModeParam, int amountParam);
 
-    // The mix writes every output byte.
-    bool rendersWholeOutput() const override { return true; }
+    // The bands of bytes 0 to 3 (B, G, R, A; by luma only the first) for this
+    // frame's parameters.
+    virtual void bands(PulseBand (&band)[4]) const = 0;
+    // Whether the output keeps the input's byte 3 (else 255) in this mode.
+    virtual bool keepsInputAlpha(AlphaMode) const { return true; }
 
-    // The input mixed with the effect image by amount into output image 0.
-    void mixOutput(const uint8_t* input, int ch, int32_t amount, bool keepAlpha) {
-        blendByAmount(outputData(), input, fPulseFrame.get(), width(), height(), ch, amount, keepAlpha, compPlus);
-    }
-
+    const PulseKey fKey;
+    const int fAlphaModeParam;
+    const int fAmountParam;
     FrameBuffer fHeldFrame;
     FrameBuffer fPulseFrame;
-    const ZeroedArray<int32_t> fPulseTable;
+    ZeroedArray<uint8_t> fLumaPlane;  // by luma only
+    ZeroedArray<int32_t> fPhase[4];   // the counters of bytes 0 to 3; by luma only the first
+    const int32_t* const fPulseTable;
+    const PulseSpanSelector fSelectSpan;
+    const LumaConverter fLuma;
+    const Mixer fMixer;
 };
 
 }  // namespace vyr

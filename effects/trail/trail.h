@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "alpha_mode.h"
+#include "params.h"
+#include "pixel_case.h"
 #include "wrap_math.h"
 
 namespace vyr {
@@ -99,11 +100,31 @@ inline TrailSpan trailSpanGeneric(TrailKey key, int ch, AlphaMode mode) {
     return selectTrailSpan<TrailGenericPath>(key, ch, mode);
 }
 TrailSpan trailSpanSse41(TrailKey key, int ch, AlphaMode mode);
-bool fitsSse41Lanes(const TrailParams& p);
+using TrailSpanSelector = TrailSpan (*)(TrailKey key, int ch, AlphaMode mode);
 
-// One frame's pixel work: a parallel loop over the pixels in static blocks,
-// running the span of the frame's case; other pixel sizes are left alone.
-void trailPixelLoop(TrailKey key, int ch, AlphaMode mode, const uint8_t* input, const uint8_t* prev, uint8_t* trail,
-                    size_t pixels, const TrailParams& p);
+// The largest threshold, fade step, mix and colour value the SSE4.1 lanes
+// hold: the scaled range of each parameter kind, so that every finite
+// setting fits and only NaN ones take the generic path.
+struct TrailLimits {
+    int32_t detectThreshold;
+    int32_t fadeStep;
+    int32_t inputMixInv;
+    int32_t colour;
+};
+bool fitsSse41Lanes(const TrailParams& p, const TrailLimits& limits);
+
+// Whether parameters within these limits fit the SSE4.1 lanes: the change
+// test in 8-bit lanes, fadeStep * (back - v) and the mix products in signed
+// 16-bit lanes.
+constexpr bool lanesHold(const TrailLimits& l) {
+    return l.detectThreshold <= 255 && l.fadeStep * 255 <= 32767 && l.inputMixInv <= 255 && l.colour <= 255;
+}
+
+// The limits of a trail effect's parameter kinds, read from its rows.
+constexpr TrailLimits trailLimitsOf(const ParamConst& threshold, const ParamConst& fade, const ParamConst& mix,
+                                    const ParamConst& colour) {
+    return {int32_t(threshold.scaling.factor), int32_t(fade.scaling.factor), int32_t(mix.scaling.factor),
+            int32_t(colour.scaling.factor)};
+}
 
 }  // namespace vyr

@@ -8,9 +8,9 @@ TrailParams TrailDecay2::trailParams() const {
     TrailParams p;
     for (int b = 0; b < 4; ++b) {
         const int o = kFamilyOffset[b];
-        p.byte[b] = makeTrailChannel(scaled(kRangeRed + o, 32), scaled(kLifeFadeRed + o, 64),
-                                     inputMixInvOf(scaled(kInpMixRed + o, 255)), scaled(kFrontRed + o, 255),
-                                     scaled(kBackRed + o, 255));
+        p.byte[b] = makeTrailChannel(scaled(kRangeRed + o), scaled(kLifeFadeRed + o),
+                                     inputMixInvOf(scaled(kInpMixRed + o)), scaled(kFrontRed + o),
+                                     scaled(kBackRed + o));
     }
     return p;
 }

@@ -6,7 +6,7 @@
 
 namespace vyr {
 
-class TrailDecay2 final : public TrailEffect {
+class TrailDecay2 : public TrailEffect {
 public:
     // Five families of four parameters, each in the order Red, Green, Blue, Alpha.
     enum Param {
@@ -17,9 +17,25 @@ public:
         kBackRed, kBackGreen, kBackBlue, kBackAlpha,
         kAlphaMode, kAmount, kParamCount
     };
+    static constexpr ParamConst kParams[] = {
+        {kRangeRed, "Range Red", 0.7f, scale(32)},           {kRangeGreen, "Range Green", 0.5f, scale(32)},
+        {kRangeBlue, "Range Blue", 0.4f, scale(32)},         {kRangeAlpha, "Range Alpha", 0.4f, scale(32)},
+        {kLifeFadeRed, "Life Fade Red", 0.06f, scale(64)},   {kLifeFadeGreen, "Life Fade Green", 0.03f, scale(64)},
+        {kLifeFadeBlue, "Life Fade Blue", 0.02f, scale(64)}, {kLifeFadeAlpha, "Life Fade Alpha", 0.06f, scale(64)},
+        {kInpMixRed, "Inp Mix Red", 0.5f, scale(255)},       {kInpMixGreen, "Inp Mix Green", 0.5f, scale(255)},
+        {kInpMixBlue, "Inp Mix Blue", 0.5f, scale(255)},     {kInpMixAlpha, "Inp Mix Alpha", 0.5f, scale(255)},
+        {kFrontRed, "Front Red", 0.3f, scale(255)},          {kFrontGreen, "Front Green", 0.3f, scale(255)},
+        {kFrontBlue, "Front Blue", 0.3f, scale(255)},        {kFrontAlpha, "Front Alpha", 1.0f, scale(255)},
+        {kBackRed, "Back Red", 0.3f, scale(255)},            {kBackGreen, "Back Green", 0.3f, scale(255)},
+        {kBackBlue, "Back Blue", 0.3f, scale(255)},          {kBackAlpha, "Back Alpha", 1.0f, scale(255)},
+        {kAlphaMode, "Alpha Mode", 0.75f, scale(2)},         {kAmount, "FX Amount", 1.0f, scale(255)},
+    };
+    static constexpr TrailLimits kLimits =
+        trailLimitsOf(kParams[kRangeRed], kParams[kLifeFadeRed], kParams[kInpMixRed], kParams[kFrontRed]);
+    static_assert(lanesHold(kLimits));
 
-    TrailDecay2(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo)
-        : TrailEffect(descriptor, videoInfo, TrailKey::Byte, kAlphaMode, kAmount) {}
+    explicit TrailDecay2(const EffectSetup& setup)
+        : TrailEffect(setup, TrailKey::Byte, kAlphaMode, kAmount, kLimits) {}
 
 private:
     TrailParams trailParams() const override;

@@ -3,34 +3,30 @@
 // trail mixed into the output by "FX Amount".
 #pragma once
 
-#include "plug_obj.h"
+#include "blend.h"
+#include "effect.h"
 #include "trail.h"
 
 namespace vyr {
 
-class TrailEffect : public PlugObj {
+class TrailEffect : public Effect {
 public:
-    uint32_t processFrameMulti(FrameData* pFrameData) final;
-    // The mix writes every output byte.
-    bool rendersWholeOutput() const final { return true; }
-
-    // Effect state, read by tests.
-    const FrameBuffer& prevFrame() const { return fPrevFrame; }
-    const FrameBuffer& trailFrame() const { return fTrailFrame; }
+    void render(const FrameView& f) final;
 
 protected:
-    TrailEffect(const PlugDescriptor& descriptor, const VideoInfoStruct& videoInfo, TrailKey key, int alphaModeParam,
-                int amountParam);
+    TrailEffect(const EffectSetup& setup, TrailKey key, int alphaModeParam, int amountParam, const TrailLimits& limits);
 
     // The integers of bytes 0 to 3 for this frame's parameters.
     virtual TrailParams trailParams() const = 0;
 
-private:
-    const TrailKey key_;
-    const int alphaModeParam_;
-    const int amountParam_;
+    const TrailKey fKey;
+    const int fAlphaModeParam;
+    const int fAmountParam;
+    const TrailLimits fLimits;
     FrameBuffer fPrevFrame;
     FrameBuffer fTrailFrame;
+    const TrailSpanSelector fSelectSpan;
+    const Mixer fMixer;
 };
 
 }  // namespace vyr

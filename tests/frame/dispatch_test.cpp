@@ -20,38 +20,27 @@ using test::mixedU;  // garbage in the upper half of a 64-bit value
 using test::inverted;
 using test::pattern;
 
-// What the test effect does and saw; one instance at a time uses it.
-struct EffectLog {
-    int calls = 0;
-    const FrameData* lastFrameData = nullptr;
-    uint32_t answer = FF_SUCCESS;
-};
-EffectLog gLog;
+// How often the test effect rendered; one instance at a time uses it.
+int gRenders = 0;
 
 // Inverts input image 0 into output image 0.
-class InvertEffect final : public PlugObj {
+class InvertEffect final : public Effect {
 public:
-    using PlugObj::PlugObj;
-    uint32_t processFrameMulti(FrameData* pFrameData) override {
-        ++gLog.calls;
-        gLog.lastFrameData = pFrameData;
-        if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
-        if (gLog.answer != FF_SUCCESS) return gLog.answer;
-        const size_t n = size_t(width()) * size_t(height()) * size_t(inputChannels());
-        for (size_t i = 0; i < n; ++i) outputData()[i] = uint8_t(255 - inputData()[i]);
-        return FF_SUCCESS;
+    enum Param { kSpeed, kLong, kAmount };
+    static constexpr ParamConst kParams[] = {
+        {kSpeed, "Speed", 0.5f, scale(255)}, {kLong, "Fifteen chars!!", 0.25f, scale(255)},
+        {kAmount, "FX Amount", 1.0f, scale(255)}};
+
+    explicit InvertEffect(const EffectSetup& setup) : Effect(setup) {}
+    void render(const FrameView& f) override {
+        ++gRenders;
+        for (size_t i = 0; i < f.frameBytes(); ++i) f.out[i] = uint8_t(255 - f.in[i]);
     }
 };
+constexpr auto& kParams = InvertEffect::kParams;
 
-constexpr ParamConst kParams[] = {{0.5f, "Speed"}, {0.25f, "Fifteen chars!!"}, {1.0f, "FX Amount"}};
-constexpr PlugDescriptor kDescriptor{
-    "zt9x", "VyrTestPlug13", 777, "Inverts the input", VYR_ABOUT("VyrTestPlug13", "777"),
-    3,      kParams,         FF_TYPE_STANDARD, true};
-constexpr PlugDescriptor kNoMultiDescriptor{
-    "zt9y", "VyrTestNoMulti", 5, "Inverts the input", VYR_ABOUT("VyrTestNoMulti", "5"), 3, kParams, FF_FAIL, false};
-
-Plugin gPlugin(kDescriptor, &createInstance<InvertEffect>);
-Plugin gNoMulti(kNoMultiDescriptor, &createInstance<InvertEffect>);
+Plugin gPlugin(describe<InvertEffect>({"zt9x", "VyrTestPlug13", 777, "Inverts the input"}));
+Plugin gNoMulti(describe<InvertEffect>({"zt9y", "VyrTestNoMulti", 5, "Inverts the input", FF_FAIL, false}));
 
 uint32_t callU(Plugin& p, uint32_t code, uint32_t value, FFInstanceID inst = nullptr) {
     return dispatch(p, code, mixedU(value), inst).UIntValue;
@@ -70,7 +59,7 @@ uint32_t bitsOf(float f) {
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLog = EffectLog{};
+        gRenders = 0;
         setErrorBoxSink(&capture, &boxes);
     }
     void TearDown() override {
@@ -106,7 +95,7 @@ TEST_F(Dispatch, CodesAboveTheHighestFail) {
     ASSERT_NE(plain, nullptr);
     CallerFrameSet caller(4, 4, 4, 1);
     EXPECT_EQ(callP(gNoMulti, FF_PROCESSFRAMEMULTI, &caller.set, plain), FF_FAIL);
-    EXPECT_EQ(gLog.calls, 0) << "the effect is not called";
+    EXPECT_EQ(gRenders, 0) << "the effect is not called";
     EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33));
     EXPECT_EQ(callU(gNoMulti, 17, 0, plain), FF_FAIL);
     EXPECT_TRUE(boxes.empty());
@@ -124,7 +113,7 @@ TEST_F(Dispatch, CodesThatNeedAnInstanceFailSilentlyWithoutOne) {
         {FF_DEINSTANTIATE, mixedU(0)}};
     for (const auto& c : cases) EXPECT_EQ(dispatch(gPlugin, c.code, c.value, nullptr).UIntValue, FF_FAIL) << c.code;
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(gLog.calls, 0);
+    EXPECT_EQ(gRenders, 0);
     EXPECT_EQ(frame, std::vector<uint8_t>(64, 9));
 }
 
@@ -293,17 +282,9 @@ TEST_F(Dispatch, RoutesFramesToTheInstance) {
 
     CallerFrameSet caller(5, 3, 3, 1);
     EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
-    EXPECT_EQ(gLog.lastFrameData, &caller.set) << "the caller's frame set reaches the effect as given";
     const std::vector<uint8_t> callerIn(caller.in.begin(), caller.in.end() - 1);
     EXPECT_EQ(std::vector<uint8_t>(caller.out.begin(), caller.out.end() - 1), inverted(callerIn));
     EXPECT_EQ(caller.out.back(), 0x33);
-
-    // The effect's own answer passes through unchanged.
-    gLog.answer = 42;
-    frame = input;
-    EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAME, frame.data(), inst), 42u);
-    EXPECT_EQ(frame, input);
-    EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMEMULTI, &caller.set, inst), 42u);
 
     EXPECT_EQ(callP(gPlugin, FF_PROCESSFRAMEMULTI, nullptr, inst), FF_FAIL);
     EXPECT_EQ(boxes, std::vector<std::string>{"Vyr_Multi: Error: pFrameData == NULL"});

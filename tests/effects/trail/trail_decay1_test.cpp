@@ -4,15 +4,15 @@
 #include <random>
 #include <vector>
 
-#include "VyrTrailDecay1.h"
 #include "effect_rig.h"
+#include "trail_probe.h"
 #include "trail.h"
 
 namespace vyr::test {
 namespace {
 
 using P = TrailDecay1::Param;
-using Rig = EffectRig<TrailDecay1, plugins::kTrailDecay1>;
+using Rig = EffectRig<TrailProbe<TrailDecay1>>;
 
 float mixInvValue(int mixInv) { return valueFor(255 - mixInv, 255); }
 
@@ -142,7 +142,7 @@ TEST_P(TrailDecay1Test, RefusedFrameLeavesState) {
     const Bytes prev = rig.prev(), trail = rig.trail();
     {
         const CaughtBoxes boxes;
-        EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
+        EXPECT_EQ(rig.obj.processFrameMulti(nullptr), FF_FAIL);
         EXPECT_EQ(boxes.text, "Error: pFrameData == NULL");
     }
     EXPECT_EQ(rig.prev(), prev);
@@ -159,18 +159,21 @@ TEST(TrailDecay1Paths, FramesGiveSameBytes) { expectPathsGiveSameBytes<Rig>(); }
 // position of a vector.
 TEST(TrailPaths, SpansGiveSameBytes) {
     if (!hasSse41()) GTEST_SKIP() << "no SSE4.1";
+    constexpr TrailLimits kLimits = TrailDecay1::kLimits;
     std::mt19937 rng(7);
     const auto byte = [&] { return int(rng() % 256); };
     std::vector<TrailParams> sets;
     for (int bits = 0; bits < 32; ++bits) {
         const auto end = [&](int bit, int hi) { return (bits >> bit & 1) ? hi : 0; };
-        const TrailChannel c = makeTrailChannel(end(0, 32), end(1, 64), end(2, 255), end(3, 255), end(4, 255));
+        const TrailChannel c = makeTrailChannel(end(0, kLimits.detectThreshold), end(1, kLimits.fadeStep),
+                                                end(2, kLimits.inputMixInv), end(3, kLimits.colour), end(4, kLimits.colour));
         sets.push_back({{c, c, c, c}});
     }
     for (int i = 0; i < 150; ++i) {
         TrailParams p;
         for (TrailChannel& c : p.byte)
-            c = makeTrailChannel(int(rng() % 33), int(rng() % 65), byte(), byte(), byte());
+            c = makeTrailChannel(int(rng() % uint32_t(kLimits.detectThreshold + 1)), int(rng() % uint32_t(kLimits.fadeStep + 1)),
+                                 byte(), byte(), byte());
         sets.push_back(p);
     }
     const struct { int ch; AlphaMode mode; } cases[] = {
@@ -180,7 +183,7 @@ TEST(TrailPaths, SpansGiveSameBytes) {
             const TrailSpan generic = trailSpanGeneric(key, c.ch, c.mode);
             const TrailSpan sse41 = trailSpanSse41(key, c.ch, c.mode);
             for (const TrailParams& p : sets) {
-                ASSERT_TRUE(fitsSse41Lanes(p));
+                ASSERT_TRUE(fitsSse41Lanes(p, kLimits));
                 for (size_t n : {0, 1, 3, 4, 5, 6, 7, 8, 13, 19}) {
                     // Previous bytes near the input half of the time, so both branches are taken.
                     Bytes in(n * size_t(c.ch)), prev(in.size()), trail(in.size());

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "VyrTrailDecay2.h"
 #include "effect_rig.h"
+#include "trail_probe.h"
 
 namespace vyr::test {
 namespace {
@@ -16,7 +16,7 @@ enum Family { kRange = P::kRangeRed, kLifeFade = P::kLifeFadeRed, kInpMix = P::k
               kBack = P::kBackRed };
 constexpr int kFactor[] = {32, 64, 255, 255, 255};
 
-struct Rig : EffectRig<TrailDecay2, plugins::kTrailDecay2> {
+struct Rig : EffectRig<TrailProbe<TrailDecay2>> {
     using EffectRig::EffectRig;
 
     // The integers of one family for the bytes B, G, R, A (Inp Mix as inputMixInv).
@@ -150,8 +150,8 @@ TEST_P(TrailDecay2Test, RefusedFrameLeavesState) {
     rig.run(pixels({40, 40, 40, 40}, kPathPixels));
     const Bytes prev = rig.prev(), trail = rig.trail();
     FrameData empty{};  // no input image
-    EXPECT_EQ(rig.fx.processFrameMulti(&empty), FF_FAIL);
-    EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
+    EXPECT_EQ(rig.obj.processFrameMulti(&empty), FF_FAIL);
+    EXPECT_EQ(rig.obj.processFrameMulti(nullptr), FF_FAIL);
     EXPECT_EQ(boxes.text, "Error: No valid input data presentError: pFrameData == NULL");
     EXPECT_EQ(rig.prev(), prev);
     EXPECT_EQ(rig.trail(), trail);

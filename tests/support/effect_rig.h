@@ -17,6 +17,7 @@
 #include "freeframe.h"
 #include "platform.h"
 #include "plug_obj.h"
+#include "plugin.h"
 
 namespace vyr::test {
 
@@ -36,20 +37,27 @@ inline Bytes pixels(const Bytes& pixel, int n) {
 // Six pixels for each thread of the pixel loop: four for a vector, two for the tail.
 inline const int kPathPixels = 6 * omp_get_max_threads();
 
-// One instance of an effect under its plug-in's descriptor. The accessors of
-// the effect's state are written once for every effect; each compiles only
-// where it is used, so only for the effects that have that buffer.
-template <class Effect, const PlugDescriptor& Descriptor>
+// One instance of an effect, made and fed through the real frame. Effect is
+// the effect itself or a test's probe of it, a subclass that makes the
+// effect's state public. The accessors of that state are written once for
+// every effect; each compiles only where it is used.
+template <class Effect>
 struct EffectRig {
+    static constexpr PlugDescriptor kDescriptor = describe<Effect>({"test", "VyrTestRig", 0, "A test rig"});
+
     EffectRig(uint32_t w, uint32_t h, uint32_t depth)
-        : fx(Descriptor, VideoInfoStruct{w, h, depth, 0}), ch(depth == FF_DEPTH_32 ? 4 : 3) {}
+        : obj(kDescriptor, VideoInfoStruct{w, h, depth, 0}),
+          fx(static_cast<Effect&>(obj.effect())),
+          ch(depth == FF_DEPTH_32 ? 4 : 3) {}
     // One row of kPathPixels pixels of ch bytes.
     explicit EffectRig(int ch = 4) : EffectRig(uint32_t(kPathPixels), 1, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24) {}
 
     EffectRig& set(int param, float value) {
-        fx.setParameter(uint32_t(param), value);
+        obj.setParameter(uint32_t(param), value);
         return *this;
     }
+    uint32_t paramCount() const { return obj.paramCount(); }
+    size_t frameBytes() const { return fx.format().frameBytes(); }
 
     Bytes frame(std::initializer_list<Pixel> pixels) const {
         Bytes f;
@@ -58,26 +66,27 @@ struct EffectRig {
     }
     // Renders a frame in place and answers the output.
     Bytes run(Bytes f) {
-        EXPECT_EQ(fx.processFrame(f.data()), FF_SUCCESS);
+        EXPECT_EQ(obj.processFrame(f.data()), FF_SUCCESS);
         return f;
     }
     Bytes run(std::initializer_list<Pixel> pixels) { return run(frame(pixels)); }
 
     // Byte b of pixel i of a frame buffer, or the whole buffer.
     uint8_t at(const FrameBuffer& buffer, size_t i, int b) const { return buffer[i * size_t(ch) + size_t(b)]; }
-    Bytes whole(const FrameBuffer& buffer) const { return Bytes(buffer.get(), buffer.get() + fx.frameBytes()); }
+    Bytes whole(const FrameBuffer& buffer) const { return Bytes(buffer.get(), buffer.get() + frameBytes()); }
 
     // The pulse effects' state.
-    uint8_t held(size_t i, int b) const { return at(fx.heldFrame(), i, b); }
-    uint8_t effect(size_t i, int b) const { return at(fx.pulseFrame(), i, b); }
-    int32_t phase(size_t i) const { return fx.phase()[i]; }
-    int32_t phase(size_t i, int b) const { return fx.phase(b)[i]; }
+    uint8_t held(size_t i, int b) const { return at(fx.fHeldFrame, i, b); }
+    uint8_t effect(size_t i, int b) const { return at(fx.fPulseFrame, i, b); }
+    int32_t phase(size_t i) const { return fx.fPhase[0][i]; }
+    int32_t phase(size_t i, int b) const { return fx.fPhase[b][i]; }
 
     // The trail effects' state.
-    Bytes trail() const { return whole(fx.trailFrame()); }
-    Bytes prev() const { return whole(fx.prevFrame()); }
+    Bytes trail() const { return whole(fx.fTrailFrame); }
+    Bytes prev() const { return whole(fx.fPrevFrame); }
 
-    Effect fx;
+    PlugObj obj;
+    Effect& fx;
     int ch;
 };
 
@@ -105,9 +114,9 @@ void expectPathsGiveSameBytes() {
         for (int ch : {3, 4}) {
             for (int set = 0; set < 4; ++set) {
                 Rig rig(ch);
-                for (uint32_t p = 0; p < rig.fx.paramCount(); ++p)
+                for (uint32_t p = 0; p < rig.paramCount(); ++p)
                     rig.set(int(p), set == 0 ? std::nanf("") : float(rng() % 1001) / 1000.0f);
-                Bytes frame(rig.fx.frameBytes());
+                Bytes frame(rig.frameBytes());
                 for (int f = 0; f < 3; ++f) {
                     for (uint8_t& b : frame) b = rng() % 3 ? b : uint8_t(rng());
                     const Bytes out = rig.run(frame);

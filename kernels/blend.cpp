@@ -43,10 +43,13 @@ void composeRowFixed(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t pi
 void composeImage(const uint8_t* s1, ptrdiff_t s1Step, const uint8_t* s2, ptrdiff_t s2Step, uint8_t* d,
                   ptrdiff_t dStep, int width, int height, int channels, const Coeffs& k, AlphaByte alpha) {
     const ComposeRowFn row = composeRow();
-    staticParallelBlocks(height, [&](int64_t begin, int64_t end) {
-        for (int64_t y = begin; y < end; ++y)
-            row(s1 + y * s1Step, s2 + y * s2Step, d + y * dStep, size_t(width), channels, k, alpha);
-    }, int64_t(width) * height);
+    runPasses(pass(
+        height,
+        [&](int64_t begin, int64_t end) {
+            for (int64_t y = begin; y < end; ++y)
+                row(s1 + y * s1Step, s2 + y * s2Step, d + y * dStep, size_t(width), channels, k, alpha);
+        },
+        width));
 }
 
 int compose(const uint8_t* src1, int src1Step, uint8_t alpha1, const uint8_t* src2, int src2Step, uint8_t alpha2,
@@ -69,7 +72,33 @@ void composeRowGeneric(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t 
         composeRowFixed<65025>(s1, s2, d, pixels, channels, k, alpha);
 }
 
-ComposeRowFn composeRow() { return hasSse41() ? composeRowSse41 : composeRowGeneric; }
+ComposeRowFn composeRow() { return pickPath<ComposeRowFn>(composeRowGeneric, VYR_SSE41(composeRowSse41)); }
+
+void MixRows::operator()(int64_t y0, int64_t y1) const {
+    const ptrdiff_t step = ptrdiff_t(width) * channels;
+    if (!row) {
+        // No pixel size that a mix serves: dst keeps src1's bytes.
+        if (dst != src1) std::memmove(dst + y0 * step, src1 + y0 * step, size_t(step) * size_t(y1 - y0));
+        return;
+    }
+    for (int64_t y = y0; y < y1; ++y) row(src1 + y * step, src2 + y * step, dst + y * step, size_t(width), channels, k, alpha);
+}
+
+MixRows prepareMix(ComposeRowFn row, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int width, int channels,
+                   int amount, bool keepAlpha, CompOp compOp4) {
+    MixRows m{row, {255, 0, 255}, keepAlpha ? AlphaByte::FromSrc1 : AlphaByte::Opaque, dst, src1, src2, width, channels};
+    if (channels != 3 && channels != 4) {
+        m.row = nullptr;
+        return m;
+    }
+    // The kit takes its alphas as bytes: an amount outside 0..255 (a NaN
+    // parameter) wraps as it would there, and never overflows.
+    const uint8_t alpha2 = uint8_t(uint32_t(amount));
+    const uint8_t alpha1 = uint8_t(255u - uint32_t(amount));
+    // An unknown operator composes nothing: dst keeps src1's copy.
+    if (!coeffsFor(channels == 4 ? int(compOp4) : int(compOver), alpha1, alpha2, m.k)) m.k = {255, 0, 255};
+    return m;
+}
 
 }  // namespace detail
 
@@ -85,23 +114,12 @@ int composeConstAlpha4(const uint8_t* src1, int src1Step, uint8_t alpha1, const 
 
 void blendByAmount(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int width, int height, int channels,
                    int amount, bool keepAlpha, CompOp compOp4) {
-    using namespace detail;
     if (!dst || !src1 || !src2 || width < 1 || height < 1) return;
-    const ptrdiff_t step = ptrdiff_t(width) * channels;
-    if (channels != 3 && channels != 4) {
-        if (dst != src1) std::memmove(dst, src1, size_t(step) * size_t(height));
-        return;
-    }
-    // The kit takes its alphas as bytes: an amount outside 0..255 (a NaN
-    // parameter) wraps as it would there, and never overflows.
-    const uint8_t alpha2 = uint8_t(uint32_t(amount));
-    const uint8_t alpha1 = uint8_t(255u - uint32_t(amount));
-    Coeffs k;
-    if (!coeffsFor(channels == 4 ? int(compOp4) : int(compOver), alpha1, alpha2, k))
-        k = {255, 0, 255};  // an unknown operator composes nothing: dst keeps src1's copy
     // Copy, alpha and composition in one pass; byte 3 is src1's or 255.
-    const AlphaByte alpha = keepAlpha ? AlphaByte::FromSrc1 : AlphaByte::Opaque;
-    composeImage(src1, step, src2, step, dst, step, width, height, channels, k, alpha);
+    runPasses(pass(height,
+                   detail::prepareMix(detail::composeRow(), dst, src1, src2, width, channels, amount, keepAlpha,
+                                      compOp4),
+                   width));
 }
 
 }  // namespace vyr

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "effect.h"
+#include "parallel.h"
+
 namespace vyr {
 
 // Porter-Duff operators, numbered as the image kit's enumeration.
@@ -64,8 +67,42 @@ void composeRowGeneric(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t 
 void composeRowSse41(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t pixels, int channels,
                      const Coeffs& k, AlphaByte alpha);
 
-// The row routine for this processor.
+// The row routine for this processor and build.
 ComposeRowFn composeRow();
 
+// One frame's mix, ready to run over bands of rows.
+struct MixRows {
+    ComposeRowFn row;
+    Coeffs k;
+    AlphaByte alpha;
+    uint8_t* dst;
+    const uint8_t* src1;
+    const uint8_t* src2;
+    int width;
+    int channels;
+    void operator()(int64_t y0, int64_t y1) const;
+};
+
+MixRows prepareMix(ComposeRowFn row, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int width, int channels,
+                   int amount, bool keepAlpha, CompOp compOp4);
+
 }  // namespace detail
+
+// The mix by amount as a pass over the rows of a frame; the row routine is
+// chosen once, when the mixer is made. Same bytes as blendByAmount.
+class Mixer {
+public:
+    Mixer() : fRow(detail::composeRow()) {}
+
+    // dst = src1 mixed with src2 by amount; dst may be src1.
+    auto pass(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, const VideoFormat& f, int amount,
+              bool keepAlpha = true, CompOp compOp4 = compPlus) const {
+        return vyr::pass(f.height, detail::prepareMix(fRow, dst, src1, src2, f.width, f.channels, amount, keepAlpha,
+                                                      compOp4),
+                         f.width);
+    }
+
+private:
+    detail::ComposeRowFn fRow;
+};
 }  // namespace vyr

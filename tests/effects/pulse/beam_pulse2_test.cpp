@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "VyrBeamPulse2.h"
 #include "effect_rig.h"
+#include "pulse_probe.h"
 
 namespace vyr::test {
 namespace {
 
-using Rig = EffectRig<BeamPulse2, plugins::kBeamPulse2>;
+using Rig = EffectRig<PulseProbe<BeamPulse2>>;
 using P = BeamPulse2::Param;
 
 // Each parameter acts on its own byte only: R on byte 2, G on 1, B on 0, A on 3.
@@ -115,7 +115,7 @@ TEST(BeamPulse2, Depth24IgnoresAlphaGroup) {
                             plain.frame({{255, 0, 255, 0}, {0, 0, 0, 0}})};
     for (const Bytes& f : frames) {
         EXPECT_EQ(plain.run(f), odd.run(f));
-        EXPECT_EQ(plain.whole(plain.fx.pulseFrame()), odd.whole(odd.fx.pulseFrame()));
+        EXPECT_EQ(plain.whole(plain.fx.fPulseFrame), odd.whole(odd.fx.fPulseFrame));
         EXPECT_EQ(odd.phase(0, 3), 0);
         EXPECT_EQ(odd.phase(1, 3), 0);
     }
@@ -157,15 +157,15 @@ TEST(BeamPulse2, RefusedCallKeepsState) {
     Rig rig(1, 1, FF_DEPTH_32);
     rig.run({{200, 150, 250, 180}});
     rig.run({{10, 20, 30, 40}});
-    const Bytes held = rig.whole(rig.fx.heldFrame());
+    const Bytes held = rig.whole(rig.fx.fHeldFrame);
     std::array<int32_t, 4> phase;
     for (int b = 0; b < 4; ++b) phase[b] = rig.phase(0, b);
     {
         const CaughtBoxes boxes;
-        EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
+        EXPECT_EQ(rig.obj.processFrameMulti(nullptr), FF_FAIL);
         EXPECT_EQ(boxes.count, 1);
     }
-    EXPECT_EQ(rig.whole(rig.fx.heldFrame()), held);
+    EXPECT_EQ(rig.whole(rig.fx.fHeldFrame), held);
     for (int b = 0; b < 4; ++b) EXPECT_EQ(rig.phase(0, b), phase[b]);
 }
 

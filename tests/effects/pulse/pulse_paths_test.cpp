@@ -11,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "VyrBeamPulse1.h"
-#include "VyrBeamPulse2.h"
 #include "effect_rig.h"
+#include "pulse_probe.h"
 #include "pulse.h"
 
 namespace vyr::test {
@@ -80,7 +79,7 @@ const PulseBand kBands[] = {
 // pixels, a band set per round: each byte's band from the table or at random.
 TEST(PulsePaths, SpansAgreeForAnyIntegers) {
     if (!hasSse41()) GTEST_SKIP() << "no SSE4.1 on this processor";
-    const ZeroedArray<int32_t> table = makePulseTable();
+    const int32_t* table = pulseTable();
     constexpr size_t kPixels = 19;
     std::mt19937 rng(5);
     for (PulseKey key : {PulseKey::Luma, PulseKey::Byte}) {
@@ -106,7 +105,7 @@ TEST(PulsePaths, SpansAgreeForAnyIntegers) {
                             SpanBuffers& s = buffers[path];
                             for (uint8_t& b : s.input) b = anyByte(rngs[path]);
                             for (uint8_t& b : s.luma) b = anyByte(rngs[path]);
-                            spans[path](s.work(band, table.get()), frame % 5, kPixels - frame % 3);
+                            spans[path](s.work(band, table), frame % 5, kPixels - frame % 3);
                         }
                         ASSERT_EQ(buffers[0].effect, buffers[1].effect) << "frame " << frame;
                         ASSERT_EQ(buffers[0].held, buffers[1].held) << "frame " << frame;
@@ -122,13 +121,8 @@ TEST(PulsePaths, SpansAgreeForAnyIntegers) {
 template <class Rig>
 struct Snapshot {
     Snapshot(const Rig& rig, Bytes output)
-        : output(std::move(output)), held(rig.whole(rig.fx.heldFrame())), effect(rig.whole(rig.fx.pulseFrame())) {
-        if constexpr (requires { rig.fx.phase(); }) {
-            counters.assign(rig.fx.phase().get(), rig.fx.phase().get() + rig.fx.phase().size());
-        } else {
-            for (int b = 0; b < 4; ++b)
-                counters.insert(counters.end(), rig.fx.phase(b).get(), rig.fx.phase(b).get() + rig.fx.phase(b).size());
-        }
+        : output(std::move(output)), held(rig.whole(rig.fx.fHeldFrame)), effect(rig.whole(rig.fx.fPulseFrame)) {
+        for (const auto& phase : rig.fx.fPhase) counters.insert(counters.end(), phase.get(), phase.get() + phase.size());
     }
     Bytes output, held, effect;
     Counters counters;
@@ -178,16 +172,16 @@ void expectPathsKeepSameState() {
         for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
             Rig rigs[2] = {{size.width, size.height, depth}, {size.width, size.height, depth}};  // generic, native
             const int ch = rigs[0].ch;
-            Bytes frame(rigs[0].fx.frameBytes());
+            Bytes frame(rigs[0].frameBytes());
             std::mt19937 rng(depth);
             int index = 0;
             for (int round = -1; round < 8; ++round) {  // round -1 keeps the defaults
-                for (uint32_t p = 0; round >= 0 && p < rigs[0].fx.paramCount(); ++p) {
+                for (uint32_t p = 0; round >= 0 && p < rigs[0].paramCount(); ++p) {
                     const float v = roundValue(round, rng);
                     for (Rig& rig : rigs) rig.set(int(p), v);
                 }
                 for (float alphaMode : {0.0f, 0.6f, 1.0f}) {
-                    for (Rig& rig : rigs) rig.set(Effect::kAlphaMode, alphaMode);
+                    for (Rig& rig : rigs) rig.set(std::remove_reference_t<decltype(rig.fx)>::kAlphaMode, alphaMode);
                     for (int f = 0; f < size.frames; ++f, ++index) {
                         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " depth " << depth
                                                         << " round " << round << " alpha mode " << alphaMode
@@ -209,10 +203,10 @@ void expectPathsKeepSameState() {
 }
 
 TEST(PulsePaths, BeamPulse1KeepsSameState) {
-    expectPathsKeepSameState<EffectRig<BeamPulse1, plugins::kBeamPulse1>>();
+    expectPathsKeepSameState<EffectRig<PulseProbe<BeamPulse1>>>();
 }
 TEST(PulsePaths, BeamPulse2KeepsSameState) {
-    expectPathsKeepSameState<EffectRig<BeamPulse2, plugins::kBeamPulse2>>();
+    expectPathsKeepSameState<EffectRig<PulseProbe<BeamPulse2>>>();
 }
 
 }  // namespace

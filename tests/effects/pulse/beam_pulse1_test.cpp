@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "VyrBeamPulse1.h"
 #include "effect_rig.h"
+#include "pulse_probe.h"
 #include "pulse.h"
 
 namespace vyr::test {
 namespace {
 
-using Rig = EffectRig<BeamPulse1, plugins::kBeamPulse1>;
+using Rig = EffectRig<PulseProbe<BeamPulse1>>;
 using enum BeamPulse1::Param;
 
 Pixel grey(uint8_t v, uint8_t a = 255) { return {v, v, v, a}; }
 
 TEST(PulseTable, Values) {
-    const ZeroedArray<int32_t> s = makePulseTable();
-    ASSERT_EQ(s.size(), size_t(kPulseTableSize));
+    const int32_t* s = pulseTable();
+    ASSERT_EQ(s, pulseTable()) << "one table for every instance";
     for (int i = 0; i <= 10; ++i) EXPECT_EQ(s[i], 128) << i;
     EXPECT_EQ(s[11], 129);
     EXPECT_EQ(s[6144], 1);
@@ -230,14 +230,14 @@ TEST(BeamPulse1, RefusedCallKeepsState) {
     Rig rig(2, 1, FF_DEPTH_32);
     rig.run({grey(200), grey(150)});
     rig.run({grey(255), grey(150)});
-    const Bytes held = rig.whole(rig.fx.heldFrame());
+    const Bytes held = rig.whole(rig.fx.fHeldFrame);
     const std::vector<int32_t> phase{rig.phase(0), rig.phase(1)};
     CaughtBoxes boxes;
     FrameData empty{};
-    EXPECT_EQ(rig.fx.processFrameMulti(nullptr), FF_FAIL);
-    EXPECT_EQ(rig.fx.processFrameMulti(&empty), FF_FAIL);
+    EXPECT_EQ(rig.obj.processFrameMulti(nullptr), FF_FAIL);
+    EXPECT_EQ(rig.obj.processFrameMulti(&empty), FF_FAIL);
     EXPECT_EQ(boxes.count, 2);
-    EXPECT_EQ(rig.whole(rig.fx.heldFrame()), held);
+    EXPECT_EQ(rig.whole(rig.fx.fHeldFrame), held);
     EXPECT_EQ(rig.phase(0), phase[0]);
     EXPECT_EQ(rig.phase(1), phase[1]);
     // The instance goes on from where it was.

@@ -11,7 +11,8 @@
 
 #include "caller_frame_set.h"
 #include "platform.h"
-#include "plug_obj.h"
+#include "plug_obj_inspector.h"
+#include "plugin.h"
 
 namespace vyr {
 namespace {
@@ -20,52 +21,42 @@ using test::CallerFrameSet;
 using test::inverted;
 using test::pattern;
 
-constexpr ParamConst kParams[] = {{0.5f, "Alpha"}, {1.0f, "Beta"}, {0.0f, "Gamma"}};
-constexpr PlugDescriptor kDescriptor{"zt01", "VyrFrameTest", 1, "A test effect", "VyrFrameTest - Version 3.1 - test",
-                                     3, kParams, FF_TYPE_STANDARD, true};
-constexpr uint32_t kEffectError = 42;
-constexpr char kNotReady[] = "pPlugObj->fMultiReady is false, setup for processing hasn't been done.";
-
 // A small effect whose behaviour the test chooses.
-class TestEffect final : public PlugObj {
+class TestEffect final : public Effect {
 public:
-    enum class Mode { Invert, Fail, HalfWrite, DropOutput };
+    enum Param { kAlpha, kBeta, kGamma };
+    static constexpr ParamConst kParams[] = {
+        {kAlpha, "Alpha", 0.5f, scale(255)}, {kBeta, "Beta", 1.0f, scale(255)}, {kGamma, "Gamma", 0.0f, scale(255)}};
+    enum class Mode { Invert, HalfWrite };
 
-    using PlugObj::PlugObj;
+    // HalfWrite leaves bytes unwritten, so it reads output image 0 as prepared.
+    explicit TestEffect(const EffectSetup& setup) : Effect(setup, {.output = true}) {}
 
-    uint32_t processFrameMulti(FrameData* pFrameData) override {
-        if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
+    void render(const FrameView& f) override {
         ++renders;
-        seenInCount = fMulti->inCount;
-        for (uint32_t i = 0; i < paramCount(); ++i) seenParams.push_back(fParam[i].value);
-        const size_t n = size_t(width()) * size_t(height()) * size_t(inputChannels());
-        const uint8_t* in = inputData();
-        uint8_t* out = outputData();
+        for (int i = 0; i < 3; ++i) seenParams.push_back(value(i));
+        const size_t n = f.frameBytes();
         switch (mode) {
             case Mode::Invert:
-                for (size_t i = 0; i < n; ++i) out[i] = uint8_t(255 - in[i]);
-                return FF_SUCCESS;
-            case Mode::Fail: return kEffectError;
-            case Mode::HalfWrite: std::memset(out, 0xEE, n / 2); return FF_SUCCESS;
-            case Mode::DropOutput:
-                stolen = fMulti->out[0]->data;  // the test hands it back afterwards
-                fMulti->out[0]->data = nullptr;
-                return FF_SUCCESS;
+                for (size_t i = 0; i < n; ++i) f.out[i] = uint8_t(255 - f.in[i]);
+                break;
+            case Mode::HalfWrite: std::memset(f.out, 0xEE, n / 2); break;
         }
-        return FF_FAIL;
-    }
-
-    // Gives the frame back the buffer that DropOutput took away.
-    void returnStolen() {
-        if (stolen) fMulti->out[0]->data = stolen;
-        stolen = nullptr;
     }
 
     Mode mode = Mode::Invert;
     int renders = 0;
-    uint32_t seenInCount = 0;
     std::vector<float> seenParams;
-    uint8_t* stolen = nullptr;
+};
+
+constexpr PlugDescriptor kDescriptor = describe<TestEffect>({"zt01", "VyrFrameTest", 1, "A test effect"});
+constexpr auto& kParams = TestEffect::kParams;
+constexpr char kNotReady[] = "pPlugObj->fMultiReady is false, setup for processing hasn't been done.";
+
+// An instance with its test effect.
+struct Instance : PlugObj {
+    using PlugObj::PlugObj;
+    TestEffect& fx() { return static_cast<TestEffect&>(effect()); }
 };
 
 struct Box {
@@ -89,11 +80,15 @@ protected:
         static_cast<std::vector<Box>*>(context)->push_back({text, caption});
     }
 
-    static std::unique_ptr<TestEffect> make(int w, int h, uint32_t depth = FF_DEPTH_32) {
-        return std::make_unique<TestEffect>(kDescriptor, VideoInfoStruct{uint32_t(w), uint32_t(h), depth, 1});
+    static std::unique_ptr<Instance> make(int w, int h, uint32_t depth = FF_DEPTH_32) {
+        return std::make_unique<Instance>(kDescriptor, VideoInfoStruct{uint32_t(w), uint32_t(h), depth, 1});
     }
 
-    static uint32_t copyFrame(TestEffect& e, const void* input, void* output) {
+    static bool& ready(PlugObj& e) { return PlugObjInspector::multiReady(e); }
+    static FrameData*& multi(PlugObj& e) { return PlugObjInspector::multi(e); }
+    static const FrameImage* own(PlugObj& e, int i) { return &PlugObjInspector::ownRecord(e, i); }
+
+    static uint32_t copyFrame(PlugObj& e, const void* input, void* output) {
         void* inputs[1] = {const_cast<void*>(input)};
         const ProcessFrameCopyStruct p{1, inputs, output};
         return e.processFrameCopy(&p);
@@ -104,25 +99,25 @@ protected:
 
 TEST_F(PlugObjTest, ConstructionBuildsAnEmptyFrameSet) {
     auto e = make(7, 5);
-    EXPECT_TRUE(e->fMultiReady);
-    ASSERT_NE(e->fMulti, nullptr);
-    EXPECT_EQ(e->fMulti->inCount, 0u);
-    EXPECT_EQ(e->fMulti->outCount, 0u);
+    EXPECT_TRUE(ready(*e));
+    ASSERT_NE(multi(*e), nullptr);
+    EXPECT_EQ(multi(*e)->inCount, 0u);
+    EXPECT_EQ(multi(*e)->outCount, 0u);
     std::set<const FrameImage*> distinct;
     for (int i = 0; i < kMaxImages; ++i) {
-        EXPECT_EQ(e->fMulti->in[i], &e->ownRecord(i));
-        EXPECT_EQ(e->fMulti->out[i], &e->ownRecord(kMaxImages + i));
-        distinct.insert(e->fMulti->in[i]);
-        distinct.insert(e->fMulti->out[i]);
-        EXPECT_TRUE(isEmptyRecord(*e->fMulti->in[i])) << "in " << i;
-        EXPECT_TRUE(isEmptyRecord(*e->fMulti->out[i])) << "out " << i;
+        EXPECT_EQ(multi(*e)->in[i], own(*e, i));
+        EXPECT_EQ(multi(*e)->out[i], own(*e, kMaxImages + i));
+        distinct.insert(multi(*e)->in[i]);
+        distinct.insert(multi(*e)->out[i]);
+        EXPECT_TRUE(isEmptyRecord(*multi(*e)->in[i])) << "in " << i;
+        EXPECT_TRUE(isEmptyRecord(*multi(*e)->out[i])) << "out " << i;
     }
     EXPECT_EQ(distinct.size(), 32u);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(e->getParameter(i), kParams[i].defaultValue);
-    EXPECT_EQ(e->fVideoInfo.FrameWidth, 7u);
-    EXPECT_EQ(e->fVideoInfo.FrameHeight, 5u);
-    EXPECT_EQ(e->fVideoInfo.BitDepth, uint32_t(FF_DEPTH_32));
-    EXPECT_EQ(e->fVideoInfo.Orientation, 1u);
+    EXPECT_EQ(PlugObjInspector::videoInfo(*e).FrameWidth, 7u);
+    EXPECT_EQ(PlugObjInspector::videoInfo(*e).FrameHeight, 5u);
+    EXPECT_EQ(PlugObjInspector::videoInfo(*e).BitDepth, uint32_t(FF_DEPTH_32));
+    EXPECT_EQ(PlugObjInspector::videoInfo(*e).Orientation, 1u);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -134,7 +129,7 @@ TEST_F(PlugObjTest, ProcessFrameHandsBackOutputImage0) {
         auto frame = input;
         ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
         EXPECT_EQ(frame, inverted(input));
-        const FrameData& fd = *e->fMulti;
+        const FrameData& fd = *multi(*e);
         EXPECT_EQ(fd.inCount, 1u);
         EXPECT_EQ(fd.outCount, 1u);
         for (const FrameImage* r : {fd.in[0], fd.out[0]}) {
@@ -161,8 +156,7 @@ TEST_F(PlugObjTest, ProcessFrameCopyReadsOnlyTheFirstInput) {
     const ProcessFrameCopyStruct p{3, inputs, output.data()};
     ASSERT_EQ(e->processFrameCopy(&p), FF_SUCCESS);
     EXPECT_EQ(output, inverted(input));
-    EXPECT_EQ(e->seenInCount, 1u);
-    EXPECT_EQ(e->fMulti->inCount, 1u);
+        EXPECT_EQ(multi(*e)->inCount, 1u);
 }
 
 TEST_F(PlugObjTest, SameBufferForInputAndOutput) {
@@ -173,22 +167,9 @@ TEST_F(PlugObjTest, SameBufferForInputAndOutput) {
     EXPECT_EQ(frame, expected);
 }
 
-TEST_F(PlugObjTest, EffectErrorIsPassedBack) {
-    auto e = make(5, 5);
-    e->mode = TestEffect::Mode::Fail;
-    const auto input = pattern(5 * 5 * 4, 4);
-    auto frame = input;
-    EXPECT_EQ(e->processFrame(frame.data()), kEffectError);
-    EXPECT_EQ(frame, input) << "processFrame leaves the host frame";
-    std::vector<uint8_t> output(input.size(), 0x33);
-    EXPECT_EQ(copyFrame(*e, input.data(), output.data()), kEffectError);
-    EXPECT_EQ(output, std::vector<uint8_t>(input.size(), 0)) << "processFrameCopy fills the output with zeros";
-    EXPECT_TRUE(boxes.empty());
-}
-
 TEST_F(PlugObjTest, UnwrittenBytesKeepWhatOutputImage0StartedWith) {
     auto e = make(5, 4);
-    e->mode = TestEffect::Mode::HalfWrite;
+    e->fx().mode = TestEffect::Mode::HalfWrite;
     const size_t n = 5 * 4 * 4;
     const auto input = pattern(n, 6);
     auto frame = input;
@@ -204,20 +185,6 @@ TEST_F(PlugObjTest, UnwrittenBytesKeepWhatOutputImage0StartedWith) {
     EXPECT_EQ(output, expected) << "processFrameCopy: the rest is the previous output";
 }
 
-TEST_F(PlugObjTest, OutputImageWithoutDataGivesZeros) {
-    auto e = make(4, 4, FF_DEPTH_24);
-    e->mode = TestEffect::Mode::DropOutput;
-    auto frame = pattern(4 * 4 * 3, 7);
-    EXPECT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
-    e->returnStolen();
-    EXPECT_EQ(frame, std::vector<uint8_t>(frame.size(), 0));
-    const auto input = pattern(frame.size(), 8);
-    std::vector<uint8_t> output(frame.size(), 0x33);
-    EXPECT_EQ(copyFrame(*e, input.data(), output.data()), FF_SUCCESS);
-    e->returnStolen();
-    EXPECT_EQ(output, std::vector<uint8_t>(frame.size(), 0));
-}
-
 TEST_F(PlugObjTest, NoInputFrameChangesNothing) {
     auto e = make(4, 4);
     ASSERT_TRUE(e->setParameter(0, 1.5f));
@@ -228,7 +195,7 @@ TEST_F(PlugObjTest, NoInputFrameChangesNothing) {
     EXPECT_EQ(e->processFrameCopy(&p), FF_FAIL);
     EXPECT_EQ(output, std::vector<uint8_t>(64, 0x33));
     EXPECT_EQ(e->getParameter(0), 1.5f) << "not clamped";
-    EXPECT_EQ(e->renders, 0);
+    EXPECT_EQ(e->fx().renders, 0);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -238,13 +205,13 @@ TEST_F(PlugObjTest, FramesInARowKeepTheirBuffers) {
     auto e = make(8, 6);
     auto frame = pattern(8 * 6 * 4, 10);
     ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
-    const uint8_t* in = e->fMulti->in[0]->data;
-    const uint8_t* out = e->fMulti->out[0]->data;
+    const uint8_t* in = multi(*e)->in[0]->data;
+    const uint8_t* out = multi(*e)->out[0]->data;
     ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
     std::vector<uint8_t> output(frame.size());
     ASSERT_EQ(copyFrame(*e, frame.data(), output.data()), FF_SUCCESS);
-    EXPECT_EQ(e->fMulti->in[0]->data, in);
-    EXPECT_EQ(e->fMulti->out[0]->data, out);
+    EXPECT_EQ(multi(*e)->in[0]->data, in);
+    EXPECT_EQ(multi(*e)->out[0]->data, out);
     EXPECT_EQ(output, inverted(frame));
 }
 
@@ -264,9 +231,9 @@ TEST_F(PlugObjTest, SlotsAreClampedAndWrittenBackByEveryFrame) {
     EXPECT_EQ(e->getParameter(0), 1.0f);
     EXPECT_EQ(e->getParameter(1), 0.0f);
     EXPECT_TRUE(std::isnan(e->getParameter(2)));
-    ASSERT_EQ(e->seenParams.size(), 3u);
-    EXPECT_EQ(e->seenParams[0], 1.0f);
-    EXPECT_EQ(e->seenParams[1], 0.0f);
+    ASSERT_EQ(e->fx().seenParams.size(), 3u);
+    EXPECT_EQ(e->fx().seenParams[0], 1.0f);
+    EXPECT_EQ(e->fx().seenParams[1], 0.0f);
 
     ASSERT_TRUE(e->setParameter(0, 7.0f));
     std::vector<uint8_t> output(36);
@@ -281,20 +248,20 @@ TEST_F(PlugObjTest, MissingSetupShowsItsBoxes) {
     auto frame = input;
     std::vector<uint8_t> output(32, 0x33);
 
-    e->fMultiReady = false;
+    ready(*e) = false;
     EXPECT_EQ(e->processFrame(frame.data()), FF_FAIL);
     EXPECT_EQ(copyFrame(*e, input.data(), output.data()), FF_FAIL);
     EXPECT_EQ(e->getParameter(0), 1.5f) << "not clamped";
-    EXPECT_EQ(e->processFrameMulti(e->fMulti), FF_FAIL);
+    EXPECT_EQ(e->processFrameMulti(multi(*e)), FF_FAIL);
     EXPECT_EQ(e->getParameter(0), 1.0f) << "the entry contract clamps before its checks";
-    e->fMultiReady = true;
+    ready(*e) = true;
 
-    FrameData* const own = e->fMulti;
-    e->fMulti = nullptr;
+    FrameData* const own = multi(*e);
+    multi(*e) = nullptr;
     EXPECT_EQ(e->processFrameMulti(own), FF_FAIL);
-    e->fMulti = own;
+    multi(*e) = own;
     EXPECT_EQ(e->processFrameMulti(nullptr), FF_FAIL);
-    EXPECT_EQ(e->processFrameMulti(e->fMulti), FF_FAIL) << "the frame set is still empty";
+    EXPECT_EQ(e->processFrameMulti(multi(*e)), FF_FAIL) << "the frame set is still empty";
 
     const std::vector<Box> expected = {
         {kNotReady, "processFrame Error"},
@@ -307,7 +274,7 @@ TEST_F(PlugObjTest, MissingSetupShowsItsBoxes) {
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(frame, input);
     EXPECT_EQ(output, std::vector<uint8_t>(32, 0x33));
-    EXPECT_EQ(e->renders, 0);
+    EXPECT_EQ(e->fx().renders, 0);
 }
 
 TEST_F(PlugObjTest, CallersFrameSetStaysTheCallers) {
@@ -318,15 +285,15 @@ TEST_F(PlugObjTest, CallersFrameSetStaysTheCallers) {
         auto e = make(7, 3);
         ASSERT_EQ(e->processFrameMulti(&caller->set), FF_SUCCESS);
         EXPECT_EQ(caller->out, inverted(caller->in)) << "rendered into the caller's output image 0";
-        EXPECT_EQ(e->fMulti->in[0], &caller->inRecord) << "the caller's 136 bytes were copied";
+        EXPECT_EQ(multi(*e)->in[0], &caller->inRecord) << "the caller's 136 bytes were copied";
         const auto rendered = caller->out;
         if (frameAfter) {
             auto frame = pattern(7 * 3 * 4, 13);
             const auto expected = inverted(frame);
             ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
             EXPECT_EQ(frame, expected);
-            EXPECT_EQ(e->fMulti->in[0], &e->ownRecord(0));
-            EXPECT_EQ(e->fMulti->out[0], &e->ownRecord(kMaxImages));
+            EXPECT_EQ(multi(*e)->in[0], own(*e, 0));
+            EXPECT_EQ(multi(*e)->out[0], own(*e, kMaxImages));
         }
         e.reset();
         EXPECT_EQ(std::memcmp(&caller->inRecord, &inRecord, sizeof inRecord), 0);
@@ -367,7 +334,7 @@ TEST_F(PlugObjTest, RefusesCallersFrameSetsItCannotRender) {
         EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33)) << c.what;
         EXPECT_EQ(caller.in, in) << c.what;
     }
-    EXPECT_EQ(e->renders, 0);
+    EXPECT_EQ(e->fx().renders, 0);
     auto frame = pattern(7 * 3 * 4, 14);
     const auto expected = inverted(frame);
     EXPECT_EQ(e->processFrame(frame.data()), FF_SUCCESS) << "the instance goes on with its own records";

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "effect.h"
+#include "parallel.h"
+
 namespace vyr {
 
 // Y = (9798 * b0 + 19235 * b1 + 3736 * b2 + 16384) >> 15 over bytes 0 to 2;
@@ -21,5 +24,26 @@ void grayRowGeneric(const uint8_t* src, uint8_t* dst, size_t pixels, int channel
 void grayRowSse41(const uint8_t* src, uint8_t* dst, size_t pixels, int channels);
 GrayRowFn grayRow();
 }  // namespace detail
+
+// The luma conversion as a pass over the rows of a frame; the row routine is
+// chosen once, when the converter is made.
+class LumaConverter {
+public:
+    LumaConverter() : fRow(detail::grayRow()) {}
+
+    // One luma byte per pixel of src (3 or 4 bytes per pixel) into dst.
+    auto pass(const uint8_t* src, uint8_t* dst, const VideoFormat& f) const {
+        return vyr::pass(
+            f.height,
+            [row = fRow, src, dst, f](int64_t y0, int64_t y1) {
+                for (int64_t y = y0; y < y1; ++y)
+                    row(src + size_t(y) * f.rowBytes(), dst + size_t(y) * size_t(f.width), size_t(f.width), f.channels);
+            },
+            f.width);
+    }
+
+private:
+    detail::GrayRowFn fRow;
+};
 
 }  // namespace vyr

@@ -38,20 +38,20 @@ inline FFMixed mixedP(const void* p) {
 class LoadedPlugin {
 public:
     explicit LoadedPlugin(const std::string& name) {
-        handle_ = dlopen(pluginPath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_) plugMain_ = reinterpret_cast<PlugMainFn>(dlsym(handle_, "plugMain"));
+        fHandle = dlopen(pluginPath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (fHandle) fPlugMain = reinterpret_cast<PlugMainFn>(dlsym(fHandle, "plugMain"));
     }
     ~LoadedPlugin() {
-        if (handle_) dlclose(handle_);
+        if (fHandle) dlclose(fHandle);
     }
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    bool ok() const { return plugMain_ != nullptr; }
-    void* handle() const { return handle_; }
+    bool ok() const { return fPlugMain != nullptr; }
+    void* handle() const { return fHandle; }
 
     FFMixed call(uint32_t code, FFMixed value, FFInstanceID instance = nullptr) const {
-        return plugMain_(code, value, instance);
+        return fPlugMain(code, value, instance);
     }
     uint32_t callU(uint32_t code, uint32_t value, FFInstanceID instance = nullptr) const {
         return call(code, mixedU(value), instance).UIntValue;
@@ -88,8 +88,8 @@ public:
     }
 
 private:
-    void* handle_ = nullptr;
-    PlugMainFn plugMain_ = nullptr;
+    void* fHandle = nullptr;
+    PlugMainFn fPlugMain = nullptr;
 };
 
 // Captures what the plug-in writes to standard error (its error boxes) while alive.
@@ -100,26 +100,26 @@ public:
     std::string text();  // everything written so far
 
 private:
-    int saved_ = -1;
-    int fd_ = -1;
-    std::string path_;
+    int fSaved = -1;
+    int fFd = -1;
+    std::string fPath;
 };
 
 inline StderrCapture::StderrCapture() {
     char name[] = "/tmp/vyr-stderr-XXXXXX";
-    fd_ = mkstemp(name);
-    path_ = name;
+    fFd = mkstemp(name);
+    fPath = name;
     fflush(stderr);
-    saved_ = dup(2);
-    dup2(fd_, 2);
+    fSaved = dup(2);
+    dup2(fFd, 2);
 }
 
 inline StderrCapture::~StderrCapture() {
     fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    close(fd_);
-    unlink(path_.c_str());
+    dup2(fSaved, 2);
+    close(fSaved);
+    close(fFd);
+    unlink(fPath.c_str());
 }
 
 inline std::string StderrCapture::text() {
@@ -127,8 +127,8 @@ inline std::string StderrCapture::text() {
     std::string s;
     char buf[4096];
     ssize_t n;
-    lseek(fd_, 0, SEEK_SET);
-    while ((n = read(fd_, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+    lseek(fFd, 0, SEEK_SET);
+    while ((n = read(fFd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
     return s;
 }
 
