@@ -15,14 +15,11 @@ void clampParams(ParamSlot* slots, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) slots[i].value = clampParam(slots[i].value);
 }
 
-namespace {
-template <class Real>
-int32_t truncateToInt32(Real product) {
+int32_t truncateToInt32(double v) {
     // Written so that NaN fails the test as well.
-    if (!(product > Real(-2147483649.0) && product < Real(2147483648.0))) return INT32_MIN;
-    return static_cast<int32_t>(product);
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
-}  // namespace
 
 int32_t scaleParam(float v, float k) {
     const float product = v * k;
