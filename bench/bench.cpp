@@ -90,7 +90,9 @@ void BM_blend(benchmark::State& state, vyr::CompOp op, Format f) {
 
 // processFrame through plugMain on a clip of a few frames, each processed in
 // place in turn: no copy in the loop, and the effect's state keeps moving.
-void BM_plugin(benchmark::State& state, std::string name, Format f) {
+// With changing, parameter 0 takes a new value before every frame, so that
+// whatever an effect rebuilds on a change is rebuilt each time.
+void BM_plugin(benchmark::State& state, std::string name, Format f, bool changing) {
     const vyr::test::LoadedPlugin plugin(name);
     if (!plugin.ok() || plugin.callU(vyr::FF_INITIALISE, 0) != vyr::FF_SUCCESS) {
         state.SkipWithError("cannot load the plug-in");
@@ -111,6 +113,7 @@ void BM_plugin(benchmark::State& state, std::string name, Format f) {
     size_t i = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
+        if (changing) plugin.setParameter(instance, 0, float(i % 2) * 0.25f + 0.5f);
         if (plugin.processFrame(instance, clip[i++ % kClipFrames]) != vyr::FF_SUCCESS) {
             state.SkipWithError("processFrame failed");
             break;
@@ -155,7 +158,9 @@ int main(int argc, char** argv) {
     for (const char* name : {VYR_PLUGIN_NAMES}) {
         for (const Format& f : {kVga4, kHd4, kHd3})
             configure(benchmark::RegisterBenchmark((std::string(name) + "/" + label(f)).c_str(), BM_plugin,
-                                                   std::string(name), f));
+                                                   std::string(name), f, false));
+        configure(benchmark::RegisterBenchmark((std::string(name) + "/changing/" + label(kHd4)).c_str(), BM_plugin,
+                                               std::string(name), kHd4, true));
     }
 
     benchmark::RunSpecifiedBenchmarks();
