@@ -1,6 +1,7 @@
 #include "ring_tiles.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "params.h"
 #include "wrap_math.h"
@@ -22,10 +23,10 @@ RingTileConstants ringTileConstants(int width, int height, const RingTileValues&
     // The squares are summed in 64 bits: in 32 bits a wide frame's sum wraps.
     c.halfDiagonal = std::sqrt(double(int64_t(c.centerX) * c.centerX + int64_t(c.centerY) * c.centerY));
     c.tileScale = double(15.0f * v.tiles) + 1.0;
-    c.angleShift1 = angleShiftOf(v.angleShift1);
-    c.angleShift2 = angleShiftOf(v.angleShift2);
-    c.rowShift1 = scaleParam(v.rowShift1, float(height));
-    c.rowShift2 = scaleParam(v.rowShift2, float(height));
+    c.angleShift1 = angleShiftOf(v.angleOffset1);
+    c.angleShift2 = angleShiftOf(v.angleOffset2);
+    c.rowShift1 = scaleParam(v.offsetY1, float(height));
+    c.rowShift2 = scaleParam(v.offsetY2, float(height));
     c.halfWidth = 0.5 * double(width);
     c.height = double(height);
     c.tileScaleInt = truncateToInt32(c.tileScale);
@@ -67,10 +68,14 @@ RingTiles::RingTiles(const VideoFormat& format, RingTileVariant variant)
       fRemap(format, format.width / 2, format.height / 2) {}
 
 void RingTiles::setValues(const RingTileValues& v) {
+    // Another parameter (the amount) may be what changed.
+    if (fBuilt && std::memcmp(&v, &fBuiltFor, sizeof v) == 0) return;
+    fBuilt = true;
+    fBuiltFor = v;
     const int w = fFormat.width, h = fFormat.height;
     const RingTileConstants c = ringTileConstants(w, h, v);
     // A 1 x 1 frame has no half-diagonal to divide by: its pixel is its own source.
-    if (c.halfDiagonalInt == 0) return;
+    if (c.halfDiagonal == 0.0) return;
     const RingTileVariant variant = fVariant;
     const DistanceTable& distances = fDistances;
     const auto sourceOf = [&](int dx, int dy) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "buffer.h"
 #include "effect.h"
@@ -25,10 +26,10 @@ struct RingTileVariant {
 // The clamped parameter values the mapping reads; NaN passes through.
 struct RingTileValues {
     float tiles;
-    float angleShift1;  // the only one without twoAngleShifts
-    float angleShift2;
-    float rowShift1;  // both only with sectorRowShifts
-    float rowShift2;
+    float angleOffset1;  // the only one without twoAngleShifts
+    float angleOffset2;
+    float offsetY1;  // both only with sectorRowShifts
+    float offsetY2;
 };
 
 // One frame's constants, from the format and the values.
@@ -78,7 +79,7 @@ class RingTiles {
 public:
     RingTiles(const VideoFormat& format, RingTileVariant variant);
 
-    // Rebuilds the map for new values.
+    // Rebuilds the map unless the values are those it was built for.
     void setValues(const RingTileValues& v);
 
     // The frame's source pixel index of pixel (x, y) after the last setValues.
@@ -89,7 +90,8 @@ public:
         fRemap.gatherRows(src, dst, y0, y1);
     }
 
-    // A pass over the frame's rows that honours the variant's fork limit.
+    // A pass over the frame's rows that honours the variant's fork limit: at
+    // one unit of work a row, fewer rows stay below kParallelMinWork.
     template <class Body>
     auto rowPass(Body&& body) const {
         return pass(fFormat.height, std::forward<Body>(body), fFormat.height >= fVariant.forkMinRows ? fFormat.width : 0);
@@ -100,6 +102,8 @@ private:
     const RingTileVariant fVariant;
     const DistanceTable fDistances;
     MirroredRemap fRemap;
+    bool fBuilt = false;
+    RingTileValues fBuiltFor{};
 };
 
 }  // namespace vyr

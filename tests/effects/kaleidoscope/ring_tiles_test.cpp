@@ -139,18 +139,18 @@ public:
         const double tileScale = double(tiles15) + 1.0;
         const size_t at = size_t(std::abs(t - cy)) * size_t(fW) + size_t(std::abs(u - cx));
         const double d = fDistance[at], a = fDistance[at];
-        double angle = a + (double(v.angleShift1) * pi + pi);
+        double angle = a + (double(v.angleOffset1) * pi + pi);
         if (variant.twoAngleShifts) {
             const int64_t ring = int64_t(truncateToInt32(d)) * truncateToInt32(tileScale);
             if (int32_t(uint32_t(ring)) / truncateToInt32(halfDiagonal) % 2 != 0)
-                angle = a + (double(v.angleShift2) * pi + pi);
+                angle = a + (double(v.angleOffset2) * pi + pi);
         }
         const double columnValue = ((0.5 * double(fW) * angle) / pi) * tileScale;
         const double rowValue = ((d * double(fH)) / halfDiagonal) * tileScale;
         int64_t column = truncateToInt32(columnValue), row = truncateToInt32(rowValue);
         if (variant.sectorRowShifts) {
             const bool odd = truncateToInt32((angle * tileScale) / pi) % 2 != 0;
-            const float shift = odd ? v.rowShift1 : v.rowShift2;
+            const float shift = odd ? v.offsetY1 : v.offsetY2;
             row = int32_t(uint32_t(row) + uint32_t(scaleParam(shift, float(fH))));
         }
         column = (column % fW + fW) % fW;
@@ -184,7 +184,7 @@ TEST(RingTiles, MapMatchesTheDirectMappingAtEveryPixel) {
                     for (int x = 0; x < size.x; ++x) expected[size_t(y) * size.x + x] = direct.source(variant, v, x, y);
                 for (int ch : {3, 4}) {
                     SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << "x" << ch << " values " << v.tiles
-                                                    << " " << v.angleShift1 << " " << v.rowShift1);
+                                                    << " " << v.angleOffset1 << " " << v.offsetY1);
                     const VideoFormat f{size.x, size.y, ch};
                     std::vector<uint8_t> in(f.frameBytes()), out(f.frameBytes()), want(f.frameBytes());
                     for (uint8_t& b : in) b = uint8_t(rng());
