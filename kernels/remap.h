@@ -1,25 +1,24 @@
 // Pixel copies through a table of source pixels. A mirrored remap serves the
 // maps in which a pixel's source depends only on its distances from a centre
-// pixel, |x - centerX| and |y - centerY|: one entry per pair of distances
-// serves up to four pixels, and each frame is one gather through the table.
+// pixel, |x - centerX| and |y - centerY|: one entry per pair of distances.
+// Only one quarter of a frame is gathered through the table, the rest are
+// mirror copies: the output row below the centre repeats the one above, and
+// each row's left half is its right half reversed. The gather waits on
+// scattered loads, and SIMD forms of the copies gain nothing measurable.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "buffer.h"
 #include "effect.h"
 
 namespace vyr {
 
-// dst pixel i, for i in [0, count), is src pixel sources[i * step]; step is
-// 1 or -1. The copies wait on scattered loads, so a SIMD form gains nothing.
-template <int Channels>
-void gatherRow(const uint8_t* src, uint8_t* dst, const uint32_t* sources, ptrdiff_t step, size_t count) {
-    for (size_t i = 0; i < count; ++i, sources += step, dst += Channels)
-        std::memcpy(dst, src + size_t(*sources) * Channels, Channels);
-}
+// Output rows [begin, end).
+struct RowSpan {
+    int64_t begin, end;
+};
 
 class MirroredRemap {
 public:
@@ -41,13 +40,22 @@ public:
         }
     }
 
-    // Output rows y in [y0, y1) of dst, each pixel copied from its source in src.
-    void gatherRows(const uint8_t* src, uint8_t* dst, int64_t y0, int64_t y1) const;
+    // Writes the output rows of the distance rows dy in [dy0, dy1) (see
+    // rowsOf) of dst, each pixel copied from its source in src.
+    void gatherRows(const uint8_t* src, uint8_t* dst, int64_t dy0, int64_t dy1) const;
+
+    // The output rows of the distance rows [dy0, dy1): those below the centre
+    // (centerY included) and those above it.
+    RowSpan rowsBelow(int64_t dy0, int64_t dy1) const;
+    RowSpan rowsAbove(int64_t dy0, int64_t dy1) const;
 
     // The source pixel index of pixel (x, y).
     uint32_t sourceOf(int x, int y) const;
 
 private:
+    template <int Ch>
+    void gatherRow(const uint8_t* src, uint8_t* row, const uint32_t* entries) const;
+
     const VideoFormat fFormat;
     const int fCenterX;
     const int fCenterY;

@@ -11,9 +11,7 @@ namespace vyr {
 class RingMosaicEffect : public Effect {
 public:
     void paramsChanged() final { fTiles.setValues(values()); }
-    void render(const FrameView& f) override {
-        runPasses(fTiles.rowPass([&](int64_t y0, int64_t y1) { fTiles.mapRows(f.in, f.out, y0, y1); }));
-    }
+    void render(const FrameView& f) override { runPasses(fTiles.mapPass(f.in, f.out)); }
 
 protected:
     RingMosaicEffect(const EffectSetup& setup, RingTileVariant variant) : Effect(setup), fTiles(format(), variant) {}

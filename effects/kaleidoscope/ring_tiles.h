@@ -85,16 +85,26 @@ public:
     // The frame's source pixel index of pixel (x, y) after the last setValues.
     uint32_t sourceOf(int x, int y) const { return fRemap.sourceOf(x, y); }
 
-    // Rows y in [y0, y1) of dst mapped from src.
-    void mapRows(const uint8_t* src, uint8_t* dst, int64_t y0, int64_t y1) const {
-        fRemap.gatherRows(src, dst, y0, y1);
+    // The frame's work goes by distance rows from the centre, each one or two
+    // output rows: rows() of them. mapRows writes the output rows of distance
+    // rows [dy0, dy1) of dst from src; rowsBelow and rowsAbove say which.
+    int64_t rows() const { return fRemap.rows(); }
+    void mapRows(const uint8_t* src, uint8_t* dst, int64_t dy0, int64_t dy1) const {
+        fRemap.gatherRows(src, dst, dy0, dy1);
     }
+    RowSpan rowsBelow(int64_t dy0, int64_t dy1) const { return fRemap.rowsBelow(dy0, dy1); }
+    RowSpan rowsAbove(int64_t dy0, int64_t dy1) const { return fRemap.rowsAbove(dy0, dy1); }
 
-    // A pass over the frame's rows that honours the variant's fork limit: at
-    // one unit of work a row, fewer rows stay below kParallelMinWork.
+    // A pass over the distance rows that honours the variant's fork limit:
+    // at one unit of work a row, fewer rows stay below kParallelMinWork.
     template <class Body>
     auto rowPass(Body&& body) const {
-        return pass(fFormat.height, std::forward<Body>(body), fFormat.height >= fVariant.forkMinRows ? fFormat.width : 0);
+        return pass(rows(), std::forward<Body>(body), fFormat.height >= fVariant.forkMinRows ? 2 * fFormat.width : 0);
+    }
+
+    // The whole frame mapped from src into dst, as a pass.
+    auto mapPass(const uint8_t* src, uint8_t* dst) const {
+        return rowPass([this, src, dst](int64_t dy0, int64_t dy1) { mapRows(src, dst, dy0, dy1); });
     }
 
 private:

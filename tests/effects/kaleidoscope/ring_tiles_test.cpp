@@ -191,7 +191,7 @@ TEST(RingTiles, MapMatchesTheDirectMappingAtEveryPixel) {
                     for (size_t i = 0; i < n; ++i) std::copy_n(&in[expected[i] * ch], ch, &want[i * ch]);
                     RingTiles tiles(f, variant);
                     tiles.setValues(v);
-                    runPasses(tiles.rowPass([&](int64_t y0, int64_t y1) { tiles.mapRows(in.data(), out.data(), y0, y1); }));
+                    runPasses(tiles.mapPass(in.data(), out.data()));
                     ASSERT_EQ(out, want);
                     for (size_t i = 0; i < n; ++i)
                         ASSERT_EQ(tiles.sourceOf(int(i % size.x), int(i / size.x)), expected[i]) << "pixel " << i;

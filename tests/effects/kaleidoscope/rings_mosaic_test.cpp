@@ -20,7 +20,7 @@ Bytes mapped(const Bytes& in, int w, int h, int ch, const RingTileVariant& varia
     RingTiles tiles(VideoFormat{w, h, ch}, variant);
     tiles.setValues(v);
     Bytes out(in.size());
-    tiles.mapRows(in.data(), out.data(), 0, h);
+    tiles.mapRows(in.data(), out.data(), 0, tiles.rows());
     return out;
 }
 
