@@ -1,9 +1,13 @@
 // Timings of the mix and of whole plug-in frames, each reported beside a
 // memcpy of the same frame: counter x_memcpy = time per frame / memcpy time.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +28,35 @@ struct Format {
     size_t bytes() const { return size_t(width) * size_t(height) * size_t(channels); }
 };
 
-constexpr Format kHd4{1920, 1080, 4}, kHd3{1920, 1080, 3}, kVga4{640, 480, 4};
+constexpr Format kHd4{1920, 1080, 4}, kHd3{1920, 1080, 3}, kVga4{640, 480, 4}, kVga3{640, 480, 3};
+
+// Busy background processes, as a host's decoders and renderers keep cores
+// busy: each spins until the benchmark ends.
+class BusyProcesses {
+public:
+    explicit BusyProcesses(int n) {
+        for (int i = 0; i < n; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (volatile uint64_t x = 0;; x = x + 1) {
+                }
+            }
+            if (pid > 0) fPids.push_back(pid);
+        }
+    }
+    ~BusyProcesses() {
+        for (pid_t pid : fPids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    BusyProcesses(const BusyProcesses&) = delete;
+    BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+private:
+    std::vector<pid_t> fPids;
+};
 
 // The fastest of several single-threaded copies of a frame between warm
 // buffers; measured once per size, before any benchmark runs.
@@ -111,15 +143,27 @@ void BM_plugin(benchmark::State& state, std::string name, Format f, bool changin
     for (auto& frame : clip) plugin.processFrame(instance, frame);  // first touch of the effect's buffers
 
     size_t i = 0;
+    std::vector<double> frames;  // seconds of each frame
+    frames.reserve(1 << 16);
     const auto start = Clock::now();
     for (auto _ : state) {
         if (changing) plugin.setParameter(instance, 0, float(i % 2) * 0.25f + 0.5f);
+        const auto t0 = Clock::now();
         if (plugin.processFrame(instance, clip[i++ % kClipFrames]) != vyr::FF_SUCCESS) {
             state.SkipWithError("processFrame failed");
             break;
         }
+        frames.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     reportRatio(state, f.bytes(), start);
+    // The spread of single frames: what a performer sees as dropped frames.
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        const double m = memcpySeconds(f.bytes());
+        state.counters["median"] = frames[frames.size() / 2] / m;
+        state.counters["p99"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)] / m;
+        state.counters["worst"] = frames.back() / m;
+    }
     plugin.deInstantiate(instance);
     plugin.callU(vyr::FF_DEINITIALISE, 0);
 }
@@ -138,10 +182,20 @@ void configure(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --busy=N: run everything beside N busy background processes.
+    int busy = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--busy=", 7) == 0) {
+            busy = std::atoi(argv[i] + 7);
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    for (const Format& f : {kVga4, kHd3, kHd4}) {
+    for (const Format& f : {kVga3, kVga4, kHd3, kHd4}) {
         benchmark::AddCustomContext("memcpy " + label(f) + " (us)", std::to_string(memcpySeconds(f.bytes()) * 1e6));
         configure(benchmark::RegisterBenchmark(("memcpy/" + label(f)).c_str(), BM_memcpy, f));
     }
@@ -156,13 +210,15 @@ int main(int argc, char** argv) {
 
     // Plug-ins are benchmarked as their libraries appear.
     for (const char* name : {VYR_PLUGIN_NAMES}) {
-        for (const Format& f : {kVga4, kHd4, kHd3})
+        for (const Format& f : {kVga3, kVga4, kHd3, kHd4})
             configure(benchmark::RegisterBenchmark((std::string(name) + "/" + label(f)).c_str(), BM_plugin,
                                                    std::string(name), f, false));
         configure(benchmark::RegisterBenchmark((std::string(name) + "/changing/" + label(kHd4)).c_str(), BM_plugin,
                                                std::string(name), kHd4, true));
     }
 
+    if (busy > 0) benchmark::AddCustomContext("busy background processes", std::to_string(busy));
+    const BusyProcesses background(busy);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -30,9 +30,11 @@ struct FrameView : VideoFormat {
     const uint8_t* in1;  // input image 1, for an effect that reads it, where the frame set has one; else null
 };
 
-// What an effect reads beyond input image 0.
+// How an effect reads its frames.
 struct EffectNeeds {
-    bool output = false;       // output image 0 as the frame prepared it (a copy of the host's frame)
+    // Reads input image 0 only at the pixel it writes and before writing it:
+    // it may render with input and output in one buffer.
+    bool inPlace = false;
     bool secondInput = false;  // input image 1 of a caller's frame set
 };
 

@@ -1,6 +1,7 @@
 // The parallel loops of every plug-in, decided in one place. An effect states
 // a frame's work as passes in order; runPasses runs them all in one parallel
-// region, each pass finished on every thread before the next begins:
+// region, each pass finished on every thread before the next begins, its
+// items handed out in small chunks to whichever thread is free:
 //
 //     runPasses(pass(height, [&](int64_t y0, int64_t y1) { ... }, width),
 //               once([&] { ... }),
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,8 @@
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+
+#include "platform.h"
 
 namespace vyr {
 
@@ -61,17 +65,24 @@ int64_t workOf(const Once<Fn>&) {
     return 0;
 }
 
-// Thread t of n takes one contiguous block of the pass.
+// How much work (pixels or bytes) one chunk of a pass carries. Threads take
+// chunks one at a time from a shared counter, so a thread that loses its core
+// to another process holds up one chunk, not a fixed share of the frame.
+constexpr int64_t kChunkWork = 16384;
+
 template <class Body>
-void runShare(const Pass<Body>& p, int t, int n) {
+void runShare(const Pass<Body>& p, std::atomic<int64_t>& next) {
     if (p.count <= 0) return;
-    const int64_t begin = p.count * t / n;
-    const int64_t end = p.count * (t + 1) / n;
-    if (begin < end) p.body(begin, end);
+    const int64_t chunk = std::max<int64_t>(1, kChunkWork / std::max<int64_t>(p.workPerItem, 1));
+    for (;;) {
+        const int64_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
+        if (begin >= p.count) return;
+        p.body(begin, std::min(p.count, begin + chunk));
+    }
 }
 template <class Fn>
-void runShare(const Once<Fn>& s, int t, int) {
-    if (t == 0) s.fn();
+void runShare(const Once<Fn>& s, std::atomic<int64_t>& next) {
+    if (next.fetch_add(1, std::memory_order_relaxed) == 0) s.fn();
 }
 
 inline void barrier() {
@@ -81,11 +92,11 @@ inline void barrier() {
 }
 
 template <class First, class... Rest>
-void runInOrder(int t, int n, const First& first, const Rest&... rest) {
-    runShare(first, t, n);
+void runInOrder(std::atomic<int64_t>* next, const First& first, const Rest&... rest) {
+    runShare(first, *next);
     if constexpr (sizeof...(Rest) > 0) {
         barrier();
-        runInOrder(t, n, rest...);
+        runInOrder(next + 1, rest...);
     }
 }
 
@@ -95,12 +106,13 @@ template <class... Steps>
 void runPasses(const Steps&... steps) {
     static_assert(sizeof...(Steps) > 0);
     const int64_t work = std::max({detail::workOf(steps)...});
+    std::atomic<int64_t> next[sizeof...(Steps)] = {};
 #ifdef _OPENMP
-#pragma omp parallel if (work >= kParallelMinWork)
-    detail::runInOrder(omp_get_thread_num(), omp_get_num_threads(), steps...);
+#pragma omp parallel if (work >= kParallelMinWork && !inForkedChild())
+    detail::runInOrder(next, steps...);
 #else
     (void)work;
-    detail::runInOrder(0, 1, steps...);
+    detail::runInOrder(next, steps...);
 #endif
 }
 

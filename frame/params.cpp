@@ -1,5 +1,6 @@
 #include "params.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +13,27 @@ float clampParam(float v) {
 }
 
 void clampParams(ParamSlot* slots, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) slots[i].value = clampParam(slots[i].value);
+    for (uint32_t i = 0; i < count; ++i) {
+        // The clamped value goes back only over the value it came from: a
+        // host thread's newer setParameter stands.
+        std::atomic_ref<float> slot(slots[i].value);
+        float v = slot.load(std::memory_order_relaxed);
+        const float c = clampParam(v);
+        if (std::memcmp(&c, &v, sizeof v) != 0) slot.compare_exchange_strong(v, c, std::memory_order_relaxed);
+    }
+}
+
+float loadParam(const ParamSlot& slot) {
+    return std::atomic_ref<float>(const_cast<float&>(slot.value)).load(std::memory_order_relaxed);
+}
+
+void storeParam(ParamSlot& slot, float value) {
+    // A NaN with the bits of FF_FAIL would read as a failure: it becomes the plain quiet NaN.
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0xFFFFFFFFu) bits = 0x7FC00000u;
+    std::memcpy(&value, &bits, sizeof bits);
+    std::atomic_ref<float>(slot.value).store(value, std::memory_order_relaxed);
 }
 
 int32_t truncateToInt32(double v) {

@@ -43,8 +43,13 @@ struct ParamSlot {
     char displayValue[16];
 };
 
-// Forces every value into [0, 1] and writes it back; NaN stays NaN.
+// Forces every value into [0, 1] and writes it back; NaN stays NaN. A value
+// set on another thread meanwhile is never overwritten.
 void clampParams(ParamSlot* slots, uint32_t count);
+
+// A slot's value, read and written whole while another thread may render.
+float loadParam(const ParamSlot& slot);
+void storeParam(ParamSlot& slot, float value);
 float clampParam(float v);
 
 // v truncated toward zero; NaN or a value outside int32 gives INT32_MIN

@@ -48,6 +48,7 @@ PlugObj::PlugObj(const PlugDescriptor& descriptor, const VideoInfoStruct& videoI
     buildFrameSet();
     const VideoFormat format{width(), height(), bytesPerPixelOf(fVideoInfo.BitDepth)};
     fEffect = fDescriptor.factory(EffectSetup{format, fDescriptor.paramTable, fValues.get()});
+    if (!fEffect->needs().inPlace) fInputCopy = FrameBuffer(frameBytes());
 }
 
 PlugObj::~PlugObj() {
@@ -73,11 +74,8 @@ void PlugObj::buildFrameSet() {
 }
 
 void PlugObj::releaseFrameSet() {
-    // Only the instance's own records are released: a caller's records that
-    // function code 16 left in fMulti stay the caller's.
-    if (fRecords) {
-        for (int i = 0; i < 2 * kMaxImages; ++i) resetImage(fRecords[i]);
-    }
+    // The records only ever lend buffers: the host's frames, or a caller's
+    // records that function code 16 left in fMulti, stay theirs.
     fRecords.reset();
     fFrameSet.reset();
     fMulti = nullptr;
@@ -91,49 +89,36 @@ void PlugObj::useOwnRecords() {
     }
 }
 
-void resetImage(FrameImage& record) {
-    // The frame's records never carry a second buffer: data2 is always null.
-    record.kind = kEmptyKind;
-    std::free(record.data);
-    record.data = nullptr;
-    record.data2 = nullptr;
-    record.width = record.height = record.channels = 0;
-    record.reserved1 = record.reserved2 = 0;
-}
+void resetImage(FrameImage& record) { record = FrameImage{kEmptyKind, 0, nullptr, 0, 0, nullptr, 0, 0}; }
 
-bool PlugObj::prepareImage(FrameImage& record, const void* source) {
-    const int c = bytesPerPixelOf(fVideoInfo.BitDepth);
+bool PlugObj::overlaps(const void* a, const void* b) const {
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
     const size_t n = frameBytes();
-    if (!(record.data && record.width == width() && record.height == height() && record.channels == c)) {
-        std::free(record.data);
-        record.data = static_cast<uint8_t*>(std::malloc(n ? n : 1));
-        if (!record.data) {
-            resetImage(record);
-            return false;
-        }
-    }
-    record.channels = c;
-    record.kind = kImageKind;
-    record.width = width();
-    record.height = height();
-    if (source) parallelCopy(record.data, source, n);
-    record.data2 = nullptr;
-    record.reserved1 = record.reserved2 = 0;
-    return true;
+    return x < y + n && y < x + n;
 }
 
-bool PlugObj::fillFrameSet(const void* input, const void* output) {
+const uint8_t* PlugObj::readableInput(const uint8_t* input, const uint8_t* output) {
+    // An effect that reads its input beyond the pixel it writes needs the input
+    // kept apart from the output it renders.
+    if (fEffect->needs().inPlace || !overlaps(input, output)) return input;
+    parallelCopy(fInputCopy.get(), input, frameBytes());
+    return fInputCopy.get();
+}
+
+void PlugObj::lendFrames(const uint8_t* input, uint8_t* output) {
     useOwnRecords();
     fMulti->inCount = 1;
     fMulti->outCount = 1;
-    // An effect that writes every output byte needs no copy of the host's frame there.
-    bool ok = prepareImage(*fMulti->in[0], input) &&
-              prepareImage(*fMulti->out[0], fEffect->needs().output ? output : nullptr);
-    for (int i = 1; i < kMaxImages; ++i) {
-        resetImage(*fMulti->in[i]);
-        resetImage(*fMulti->out[i]);
-    }
-    return ok;
+    const int c = bytesPerPixelOf(fVideoInfo.BitDepth);
+    for (int i = 0; i < 2 * kMaxImages; ++i) resetImage(fRecords[i]);
+    *fMulti->in[0] = FrameImage{kImageKind, c, const_cast<uint8_t*>(input), width(), height(), nullptr, 0, 0};
+    *fMulti->out[0] = FrameImage{kImageKind, c, output, width(), height(), nullptr, 0, 0};
+}
+
+void PlugObj::returnFrames() {
+    // The host's frames are the host's once the call returns.
+    resetImage(*fMulti->in[0]);
+    resetImage(*fMulti->out[0]);
 }
 
 uint32_t PlugObj::processFrame(void* frame) {
@@ -143,15 +128,12 @@ uint32_t PlugObj::processFrame(void* frame) {
         return FF_FAIL;
     }
     clampParams(fParam.get(), paramCount());
-    if (!fillFrameSet(frame, frame)) return FF_FAIL;
+    // The effect renders straight into the host's frame.
+    auto* pixels = static_cast<uint8_t*>(frame);
+    lendFrames(readableInput(pixels, pixels), pixels);
     const uint32_t r = processFrameMulti(fMulti);
-    if (r != FF_SUCCESS) return r;
-    const FrameImage* out = fMulti->out[0];
-    if (out->data)
-        parallelCopy(frame, out->data, frameBytes());
-    else
-        std::memset(frame, 0, frameBytes());
-    return FF_SUCCESS;
+    returnFrames();
+    return r;
 }
 
 uint32_t PlugObj::processFrameCopy(const ProcessFrameCopyStruct* copy) {
@@ -163,14 +145,12 @@ uint32_t PlugObj::processFrameCopy(const ProcessFrameCopyStruct* copy) {
     if (copy->numInputFrames == 0 || !copy->InputFrames || !copy->InputFrames[0] || !copy->OutputFrame)
         return FF_FAIL;
     clampParams(fParam.get(), paramCount());
-    if (!fillFrameSet(copy->InputFrames[0], copy->OutputFrame)) return FF_FAIL;
+    const auto* input = static_cast<const uint8_t*>(copy->InputFrames[0]);
+    auto* output = static_cast<uint8_t*>(copy->OutputFrame);
+    lendFrames(readableInput(input, output), output);
     const uint32_t r = processFrameMulti(fMulti);
-    const FrameImage* out = fMulti->out[0];
-    if (r == FF_SUCCESS && out->data) {
-        parallelCopy(copy->OutputFrame, out->data, frameBytes());
-        return FF_SUCCESS;
-    }
-    std::memset(copy->OutputFrame, 0, frameBytes());
+    returnFrames();
+    if (r != FF_SUCCESS) std::memset(output, 0, frameBytes());
     return r;
 }
 
@@ -211,7 +191,8 @@ bool PlugObj::beginProcessFrameMulti(FrameData* pFrameData) {
 bool PlugObj::takeValues() {
     bool changed = !fRendered;
     for (uint32_t i = 0; i < paramCount(); ++i) {
-        fValues[i] = fParam[i].value;
+        // Clamped again: a value set since the frame began may be out of range.
+        fValues[i] = clampParam(loadParam(fParam[i]));
         changed = changed || !sameBits(fValues[i], fRenderedValues[i]);
         fRenderedValues[i] = fValues[i];
     }
@@ -226,8 +207,8 @@ uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
     const bool changed = takeValues();
     FrameView view{};
     static_cast<VideoFormat&>(view) = fEffect->format();
-    view.in = fMulti->in[0]->data;
     view.out = fMulti->out[0]->data;
+    view.in = fMulti == fFrameSet.get() ? fMulti->in[0]->data : readableInput(fMulti->in[0]->data, view.out);
     view.in1 = fEffect->needs().secondInput && fMulti->inCount >= 2 ? fMulti->in[1]->data : nullptr;
     if (changed) fEffect->paramsChanged();
     fEffect->render(view);
@@ -236,13 +217,13 @@ uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
 
 const char* PlugObj::getParameterDisplay(uint32_t index) {
     if (index >= paramCount()) return nullptr;
-    formatParamDisplay(fParam[index].value, fParam[index].displayValue);
+    formatParamDisplay(loadParam(fParam[index]), fParam[index].displayValue);
     return fParam[index].displayValue;
 }
 
 bool PlugObj::setParameter(uint32_t index, float value) {
     if (index >= paramCount()) return false;
-    fParam[index].value = value;
+    storeParam(fParam[index], value);
     return true;
 }
 

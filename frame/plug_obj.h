@@ -10,6 +10,7 @@
 
 #include "effect.h"
 #include "freeframe.h"
+#include "buffer.h"
 #include "params.h"
 
 namespace vyr {
@@ -39,7 +40,7 @@ public:
     uint32_t paramCount() const;
     const char* getParameterDisplay(uint32_t index);
     bool setParameter(uint32_t index, float value);
-    float getParameter(uint32_t index) const { return fParam[index].value; }
+    float getParameter(uint32_t index) const { return loadParam(fParam[index]); }
 
     Effect& effect() const { return *fEffect; }
 
@@ -53,10 +54,12 @@ private:
     void buildFrameSet();
     void releaseFrameSet();
     void useOwnRecords();
-    // Fills a record with a copy of a host frame; a null source leaves the
-    // (kept or new) buffer as it is.
-    bool prepareImage(FrameImage& record, const void* source);
-    bool fillFrameSet(const void* input, const void* output);
+    // Points input and output image 0 of the own frame set at a call's frames, and back at nothing.
+    void lendFrames(const uint8_t* input, uint8_t* output);
+    void returnFrames();
+    bool overlaps(const void* a, const void* b) const;
+    // The input as the effect may read it while it writes the output.
+    const uint8_t* readableInput(const uint8_t* input, const uint8_t* output);
     // The entry contract; false after its error box.
     bool beginProcessFrameMulti(FrameData* pFrameData);
     // This frame's clamped values, and whether they differ from the last frame's.
@@ -72,10 +75,11 @@ private:
     std::unique_ptr<float[]> fValues;        // what the effect reads
     std::unique_ptr<float[]> fRenderedValues;  // fValues of the last rendered frame
     bool fRendered = false;
+    FrameBuffer fInputCopy;  // for effects that must not render over their input
     std::unique_ptr<Effect> fEffect;
 };
 
-// Empties an image record, releasing its buffers.
+// Empties an image record.
 void resetImage(FrameImage& record);
 
 }  // namespace vyr

@@ -94,12 +94,15 @@ class Mixer {
 public:
     Mixer() : fRow(detail::composeRow()) {}
 
-    // dst = src1 mixed with src2 by amount; dst may be src1.
+    // dst = src1 mixed with src2 by amount, over rows (y0, y1); dst may be src1.
+    detail::MixRows rows(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, const VideoFormat& f, int amount,
+                         bool keepAlpha = true, CompOp compOp4 = compPlus) const {
+        return detail::prepareMix(fRow, dst, src1, src2, f.width, f.channels, amount, keepAlpha, compOp4);
+    }
+    // The same as a pass of its own.
     auto pass(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, const VideoFormat& f, int amount,
               bool keepAlpha = true, CompOp compOp4 = compPlus) const {
-        return vyr::pass(f.height, detail::prepareMix(fRow, dst, src1, src2, f.width, f.channels, amount, keepAlpha,
-                                                      compOp4),
-                         f.width);
+        return vyr::pass(f.height, rows(dst, src1, src2, f, amount, keepAlpha, compOp4), f.width);
     }
 
 private:

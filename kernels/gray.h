@@ -31,15 +31,16 @@ class LumaConverter {
 public:
     LumaConverter() : fRow(detail::grayRow()) {}
 
-    // One luma byte per pixel of src (3 or 4 bytes per pixel) into dst.
+    // One luma byte per pixel of src (3 or 4 bytes per pixel) into dst, over rows (y0, y1).
+    auto rows(const uint8_t* src, uint8_t* dst, const VideoFormat& f) const {
+        return [row = fRow, src, dst, f](int64_t y0, int64_t y1) {
+            for (int64_t y = y0; y < y1; ++y)
+                row(src + size_t(y) * f.rowBytes(), dst + size_t(y) * size_t(f.width), size_t(f.width), f.channels);
+        };
+    }
+    // The same as a pass of its own.
     auto pass(const uint8_t* src, uint8_t* dst, const VideoFormat& f) const {
-        return vyr::pass(
-            f.height,
-            [row = fRow, src, dst, f](int64_t y0, int64_t y1) {
-                for (int64_t y = y0; y < y1; ++y)
-                    row(src + size_t(y) * f.rowBytes(), dst + size_t(y) * size_t(f.width), size_t(f.width), f.channels);
-            },
-            f.width);
+        return vyr::pass(f.height, rows(src, dst, f), f.width);
     }
 
 private:

@@ -1,6 +1,9 @@
 #include "platform.h"
 
 #include <atomic>
+#if defined(__unix__)
+#include <pthread.h>
+#endif
 #include <cstdio>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -12,6 +15,9 @@ namespace vyr {
 namespace {
 
 std::atomic<uint32_t> gFeatures{0};
+std::atomic<bool> gForkedChild{false};
+
+void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
 std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
@@ -78,7 +84,13 @@ void libraryEntry() {
 #endif
     ompBegin(0);
     ompEnd();
+#if defined(__unix__)
+    static const bool forkWatched = pthread_atfork(nullptr, nullptr, onForkChild) == 0;
+    (void)forkWatched;
+#endif
 }
+
+bool inForkedChild() { return gForkedChild.load(std::memory_order_relaxed); }
 
 void showErrorBox(const char* text, const char* caption) {
     if (!text) text = "";

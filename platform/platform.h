@@ -43,6 +43,11 @@ void restoreCpuFeatures();
 // Runs as an ELF constructor when the library is loaded.
 void libraryEntry();
 
+// True in a child process that a host forked after the library was loaded:
+// the OpenMP runtime's worker threads were not copied into it, so its
+// parallel loops must stay on the calling thread.
+bool inForkedChild();
+
 // A message for the performer. On Linux one line "caption: text" on standard
 // error; it never blocks the host.
 void showErrorBox(const char* text, const char* caption);

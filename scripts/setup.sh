@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; a prepared
-# machine pays only for the dpkg check.
+# Installs the Debian packages the build and the tests need (Pd, Gem and Xvfb
+# for the test inside a real host); a prepared machine pays only for the dpkg
+# check.
 set -euo pipefail
-packages=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev libpng-dev qemu-user)
+packages=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev libpng-dev qemu-user
+  puredata-core gem xvfb libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

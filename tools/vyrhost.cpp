@@ -48,8 +48,11 @@ const char* const kUsage =
     "  --frames N        number of frames (default 8)\n"
     "  --copy            use processFrameCopy instead of processFrame\n"
     "  --set NAME=VALUE  set a parameter by name before the first frame (repeatable)\n"
+    "  --set-at N        set the --set parameters just before frame N instead (frames count from 0)\n"
     "  --input FILE.png  feed this image as every frame instead of the test clip\n"
     "  --shift PX        move the --input image PX pixels right per frame (default 0)\n"
+    "  --rgba            lay pixels out as R, G, B (, A) in memory, as Gem hands them,\n"
+    "                    instead of B, G, R (, A); PNG files keep their colours\n"
     "  --out DIR         where to write the frames (default out/<plugin name>)\n"
     "  --help            show this text\n"
     "\n"
@@ -64,6 +67,8 @@ struct Options {
     long frames = 8;
     bool copy = false;
     std::vector<std::pair<std::string, std::string>> sets;
+    long setAt = 0;
+    bool rgba = false;
     std::string input;
     long shift = 0;
     std::string outDir;
@@ -110,6 +115,10 @@ Options parseArgs(int argc, char** argv) {
             const size_t eq = s.rfind('=');
             if (eq == std::string::npos) fail(kUsageError, "bad --set '" + s + "' (expected NAME=VALUE)");
             o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+        } else if (a == "--set-at") {
+            o.setAt = parseInt(value(), "--set-at", 0, 100000);
+        } else if (a == "--rgba") {
+            o.rgba = true;
         } else if (a == "--input") {
             o.input = value();
         } else if (a == "--shift") {
@@ -125,6 +134,7 @@ Options parseArgs(int argc, char** argv) {
         }
     }
     if (o.plugin.empty()) fail(kUsageError, "no plug-in given (see --help)");
+    if (o.setAt > 0 && o.setAt >= o.frames) fail(kUsageError, "--set-at must name one of the --frames frames");
     return o;
 }
 
@@ -298,12 +308,25 @@ void printParams(const Library& lib, const Instance& inst, const std::vector<Par
 
 // ---- frames ----
 
-struct Image {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> bgra;  // 4 bytes per pixel
+// The byte order of a pixel in memory: B, G, R (, A), as the plug-ins read it,
+// or R, G, B (, A), as Gem hands its frames over.
+struct ByteOrder {
+    bool rgba = false;
+
+    int blue() const { return rgba ? 2 : 0; }
+    int red() const { return rgba ? 0 : 2; }
+    png_uint_32 pngFormat(int bpp) const {
+        if (bpp == 4) return rgba ? PNG_FORMAT_RGBA : PNG_FORMAT_BGRA;
+        return rgba ? PNG_FORMAT_RGB : PNG_FORMAT_BGR;
+    }
 };
 
-Image readPng(const std::string& path) {
+struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // 4 bytes per pixel, in the run's byte order
+};
+
+Image readPng(const std::string& path, ByteOrder order) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) fail(kRunError, path + ": " + png.message);
@@ -311,18 +334,19 @@ Image readPng(const std::string& path) {
         png_image_free(&png);
         fail(kRunError, path + ": image larger than " + std::to_string(kMaxSide) + " pixels a side");
     }
-    png.format = PNG_FORMAT_BGRA;
+    png.format = order.pngFormat(4);
     Image img{png.width, png.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
-    if (!png_image_finish_read(&png, nullptr, img.bgra.data(), 0, nullptr)) fail(kRunError, path + ": " + png.message);
+    if (!png_image_finish_read(&png, nullptr, img.pixels.data(), 0, nullptr))
+        fail(kRunError, path + ": " + png.message);
     return img;
 }
 
-void writePng(const fs::path& path, const uint8_t* data, uint32_t width, uint32_t height, int bpp) {
+void writePng(const fs::path& path, const uint8_t* data, uint32_t width, uint32_t height, int bpp, ByteOrder order) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = width;
     png.height = height;
-    png.format = bpp == 4 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+    png.format = order.pngFormat(bpp);
     if (!png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr))
         fail(kRunError, path.string() + ": " + png.message);
 }
@@ -335,7 +359,7 @@ void imageFrame(const Image& img, long dx, uint32_t w, uint32_t h, int bpp, uint
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t sx = uint32_t(uint64_t((x + w - uint32_t(shift)) % w) * img.width / w);
             const uint32_t sy = uint32_t(uint64_t(y) * img.height / h);
-            const uint8_t* s = &img.bgra[(size_t(sy) * img.width + sx) * 4];
+            const uint8_t* s = &img.pixels[(size_t(sy) * img.width + sx) * 4];
             std::memcpy(out + (size_t(y) * w + x) * bpp, s, size_t(bpp));
         }
 }
@@ -345,7 +369,7 @@ uint8_t toByte(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax
 // Frame t of the test clip: a dim gradient, three mid-bright bars sliding
 // right, and a bright disc circling the centre. Alpha runs as a ramp that
 // moves with time and is opaque on the disc.
-void clipFrame(long t, uint32_t w, uint32_t h, int bpp, uint8_t* out) {
+void clipFrame(long t, uint32_t w, uint32_t h, int bpp, ByteOrder order, uint8_t* out) {
     const double cx = w * (0.5 + 0.3 * std::cos(t * 0.45)), cy = h * (0.5 + 0.3 * std::sin(t * 0.45));
     const double radius = std::fmax(2.0, std::fmin(w, h) / 6.0);
     const uint32_t barWidth = std::max(1u, w / 16), barStep = std::max(1u, w / 3);
@@ -358,9 +382,9 @@ void clipFrame(long t, uint32_t w, uint32_t h, int bpp, uint8_t* out) {
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
             const double disc = std::fmin(1.0, std::fmax(0.0, radius - d));  // one pixel of soft edge
             uint8_t* p = out + (size_t(y) * w + x) * bpp;
-            p[0] = toByte(b + (245 - b) * disc);
+            p[order.blue()] = toByte(b + (245 - b) * disc);
             p[1] = toByte(g + (250 - g) * disc);
-            p[2] = toByte(r + (255 - r) * disc);
+            p[order.red()] = toByte(r + (255 - r) * disc);
             if (bpp == 4) {
                 const double ramp = 96 + 159 * std::fabs(std::fmod(fx + t / 16.0, 2.0) - 1.0);
                 p[3] = toByte(ramp + (255 - ramp) * disc);
@@ -375,10 +399,11 @@ std::string dirName(std::string name) {
 }
 
 int run(const Options& opt) {
+    const ByteOrder order{opt.rgba};
     Image input;
     uint32_t w = opt.width, h = opt.height;
     if (!opt.input.empty()) {
-        input = readPng(opt.input);
+        input = readPng(opt.input, order);
         if (!opt.sizeGiven) w = input.width, h = input.height;
     }
     const int bpp = opt.depth / 8;
@@ -392,7 +417,7 @@ int run(const Options& opt) {
     const std::vector<Param> params = queryParams(lib);
 
     Instance inst(lib, w, h, opt.depth);
-    setParams(lib, inst, params, opt);
+    if (opt.setAt == 0) setParams(lib, inst, params, opt);
     printParams(lib, inst, params);
 
     const fs::path outDir = opt.outDir.empty() ? fs::path("out") / dirName(name) : fs::path(opt.outDir);
@@ -406,8 +431,9 @@ int run(const Options& opt) {
     std::printf("Running %ld frames of %ux%u at %d bits through %s into %s\n", opt.frames, w, h, opt.depth, call,
                 outDir.string().c_str());
     for (long t = 0; t < opt.frames; ++t) {
+        if (t > 0 && t == opt.setAt) setParams(lib, inst, params, opt);
         if (opt.input.empty())
-            clipFrame(t, w, h, bpp, source.data());
+            clipFrame(t, w, h, bpp, order, source.data());
         else
             imageFrame(input, t * opt.shift, w, h, bpp, source.data());
         const std::string what = std::string(call) + " of frame " + std::to_string(t);
@@ -421,7 +447,7 @@ int run(const Options& opt) {
         }
         char file[32];
         std::snprintf(file, sizeof file, "frame_%03ld.png", t);
-        writePng(outDir / file, frame.data(), w, h, bpp);
+        writePng(outDir / file, frame.data(), w, h, bpp, order);
     }
     inst.release();
     return 0;

@@ -5,7 +5,7 @@
 namespace vyr {
 
 PulseEffect::PulseEffect(const EffectSetup& setup, PulseKey key, int alphaModeParam, int amountParam)
-    : Effect(setup),
+    : Effect(setup, {.inPlace = true}),
       fKey(key),
       fAlphaModeParam(alphaModeParam),
       fAmountParam(amountParam),
@@ -24,14 +24,17 @@ void PulseEffect::render(const FrameView& f) {
                    .table = fPulseTable};
     bands(work.band);
     const PulseSpan span = fSelectSpan(fKey, f.channels, mode);
-    const auto pixels = pass(int64_t(f.pixels()), [&](int64_t i0, int64_t i1) {
-        if (span) span(work, size_t(i0), size_t(i1));
-    });
-    const auto mix = fMixer.pass(f.out, f.in, fPulseFrame.get(), f, scaled(fAmountParam), keepsInputAlpha(mode));
-    if (fKey == PulseKey::Luma)
-        runPasses(fLuma.pass(f.in, fLumaPlane.get(), f), pixels, mix);
-    else
-        runPasses(pixels, mix);
+    const auto luma = fLuma.rows(f.in, fLumaPlane.get(), f);
+    const auto mix = fMixer.rows(f.out, f.in, fPulseFrame.get(), f, scaled(fAmountParam), keepsInputAlpha(mode));
+    // Every step reads the input only at its own pixels: one pass over the frame.
+    runPasses(pass(
+        f.height,
+        [&](int64_t y0, int64_t y1) {
+            if (fKey == PulseKey::Luma) luma(y0, y1);
+            if (span) span(work, size_t(y0) * size_t(f.width), size_t(y1) * size_t(f.width));
+            mix(y0, y1);
+        },
+        f.width));
 }
 
 }  // namespace vyr

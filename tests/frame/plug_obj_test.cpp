@@ -29,12 +29,15 @@ public:
         {kAlpha, "Alpha", 0.5f, scale(255)}, {kBeta, "Beta", 1.0f, scale(255)}, {kGamma, "Gamma", 0.0f, scale(255)}};
     enum class Mode { Invert, HalfWrite };
 
-    // HalfWrite leaves bytes unwritten, so it reads output image 0 as prepared.
-    explicit TestEffect(const EffectSetup& setup) : Effect(setup, {.output = true}) {}
+    // Not in place: the frame keeps the input apart when the output lies over it.
+    explicit TestEffect(const EffectSetup& setup) : Effect(setup) {}
 
     void render(const FrameView& f) override {
         ++renders;
         for (int i = 0; i < 3; ++i) seenParams.push_back(value(i));
+        seenIn = f.in;
+        seenOut = f.out;
+        seenInput.assign(f.in, f.in + f.frameBytes());
         const size_t n = f.frameBytes();
         switch (mode) {
             case Mode::Invert:
@@ -47,6 +50,9 @@ public:
     Mode mode = Mode::Invert;
     int renders = 0;
     std::vector<float> seenParams;
+    const uint8_t* seenIn = nullptr;
+    uint8_t* seenOut = nullptr;
+    std::vector<uint8_t> seenInput;
 };
 
 constexpr PlugDescriptor kDescriptor = describe<TestEffect>({"zt01", "VyrFrameTest", 1, "A test effect"});
@@ -121,7 +127,7 @@ TEST_F(PlugObjTest, ConstructionBuildsAnEmptyFrameSet) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(PlugObjTest, ProcessFrameHandsBackOutputImage0) {
+TEST_F(PlugObjTest, ProcessFrameRendersIntoTheHostFrameFromACopyOfIt) {
     for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
         const int c = depth == FF_DEPTH_32 ? 4 : 3;
         auto e = make(7, 5, depth);
@@ -129,19 +135,14 @@ TEST_F(PlugObjTest, ProcessFrameHandsBackOutputImage0) {
         auto frame = input;
         ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
         EXPECT_EQ(frame, inverted(input));
+        EXPECT_EQ(e->fx().seenOut, frame.data()) << "output image 0 is the host frame";
+        EXPECT_NE(e->fx().seenIn, frame.data()) << "an effect not in place reads a copy";
+        EXPECT_EQ(e->fx().seenInput, input);
+        // Afterwards the frame set holds no pointer to the host's frame.
         const FrameData& fd = *multi(*e);
         EXPECT_EQ(fd.inCount, 1u);
         EXPECT_EQ(fd.outCount, 1u);
-        for (const FrameImage* r : {fd.in[0], fd.out[0]}) {
-            EXPECT_EQ(r->kind, kImageKind);
-            EXPECT_EQ(r->channels, c);
-            EXPECT_EQ(r->width, 7);
-            EXPECT_EQ(r->height, 5);
-            EXPECT_NE(r->data, nullptr);
-            EXPECT_EQ(r->data2, nullptr);
-        }
-        EXPECT_EQ(std::vector<uint8_t>(fd.in[0]->data, fd.in[0]->data + input.size()), input);
-        for (int i = 1; i < kMaxImages; ++i) {
+        for (int i = 0; i < kMaxImages; ++i) {
             EXPECT_TRUE(isEmptyRecord(*fd.in[i]));
             EXPECT_TRUE(isEmptyRecord(*fd.out[i]));
         }
@@ -185,6 +186,16 @@ TEST_F(PlugObjTest, UnwrittenBytesKeepWhatOutputImage0StartedWith) {
     EXPECT_EQ(output, expected) << "processFrameCopy: the rest is the previous output";
 }
 
+TEST_F(PlugObjTest, CallersFrameSetWithOneBufferForBothImages) {
+    auto e = make(6, 4);
+    CallerFrameSet caller(6, 4, 4);
+    caller.outRecord.data = caller.in.data();
+    const auto input = caller.in;
+    ASSERT_EQ(e->processFrameMulti(&caller.set), FF_SUCCESS);
+    EXPECT_EQ(e->fx().seenInput, input) << "the effect read the input whole";
+    EXPECT_EQ(caller.in, inverted(input));
+}
+
 TEST_F(PlugObjTest, NoInputFrameChangesNothing) {
     auto e = make(4, 4);
     ASSERT_TRUE(e->setParameter(0, 1.5f));
@@ -199,19 +210,19 @@ TEST_F(PlugObjTest, NoInputFrameChangesNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(PlugObjTest, FramesInARowKeepTheirBuffers) {
-    // Pointer equality is strict under ASan, whose quarantine never hands a
-    // just-released block out again.
+TEST_F(PlugObjTest, FramesInARowAllocateNothing) {
     auto e = make(8, 6);
     auto frame = pattern(8 * 6 * 4, 10);
     ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
-    const uint8_t* in = multi(*e)->in[0]->data;
-    const uint8_t* out = multi(*e)->out[0]->data;
+    const uint8_t* copy = e->fx().seenIn;
+    frame = pattern(frame.size(), 11);
     ASSERT_EQ(e->processFrame(frame.data()), FF_SUCCESS);
+    EXPECT_EQ(e->fx().seenIn, copy) << "the same private copy of the input";
+    // Separate host buffers are read and written where they are.
     std::vector<uint8_t> output(frame.size());
     ASSERT_EQ(copyFrame(*e, frame.data(), output.data()), FF_SUCCESS);
-    EXPECT_EQ(multi(*e)->in[0]->data, in);
-    EXPECT_EQ(multi(*e)->out[0]->data, out);
+    EXPECT_EQ(e->fx().seenIn, frame.data());
+    EXPECT_EQ(e->fx().seenOut, output.data());
     EXPECT_EQ(output, inverted(frame));
 }
 

@@ -152,12 +152,20 @@ TEST_P(Every, RefusesFormatsItCannotServe) {
     for (const Case& c : cases) EXPECT_EQ(p().instantiate(c.w, c.h, c.depth), nullptr) << c.w << "x" << c.h;
     EXPECT_EQ(p().callP(FF_INSTANTIATE, nullptr), FF_FAIL);
     EXPECT_EQ(boxes.text(), "");
-    // An empty format is served: there is nothing to render.
-    FFInstanceID inst = p().instantiate(0, 0, FF_DEPTH_32);
-    ASSERT_NE(inst, nullptr);
-    std::vector<uint8_t> none(1);
-    EXPECT_EQ(p().callP(FF_PROCESSFRAME, none.data(), inst), FF_SUCCESS);
-    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+    // A format with no pixels is served, however long its other side: there
+    // is nothing to render, and no row arithmetic runs.
+    const Case empty[] = {{0, 0, FF_DEPTH_32}, {0x7FFFFFFFu, 0, FF_DEPTH_32}, {0, 0x7FFFFFFFu, FF_DEPTH_24},
+                          {0x7FFFFFFFu, 0, FF_DEPTH_24}};
+    for (const Case& c : empty) {
+        FFInstanceID inst = p().instantiate(c.w, c.h, c.depth);
+        ASSERT_NE(inst, nullptr) << c.w << "x" << c.h;
+        std::vector<uint8_t> none(1, 7), out(1, 9);
+        EXPECT_EQ(p().callP(FF_PROCESSFRAME, none.data(), inst), FF_SUCCESS);
+        EXPECT_EQ(p().processFrameCopy(inst, none, out), FF_SUCCESS);
+        EXPECT_EQ(none[0], 7);
+        EXPECT_EQ(out[0], 9);
+        EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+    }
 }
 
 TEST_P(Every, GivesTheSamePixelsEveryTime) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -103,30 +104,78 @@ protected:
 
 inline std::string pathName(const testing::TestParamInfo<bool>& info) { return info.param ? "Generic" : "Native"; }
 
-// Random frames under random and NaN parameters give the same bytes on the
-// generic path and on the processor's own, at 24 and 32 bits.
-template <class Rig>
-void expectPathsGiveSameBytes() {
-    Bytes outs[2];
-    for (int generic = 0; generic < 2; ++generic) {
-        if (generic) overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
-        std::mt19937 rng(11);  // the same frames and parameters on both paths
-        for (int ch : {3, 4}) {
-            for (int set = 0; set < 4; ++set) {
-                Rig rig(ch);
-                for (uint32_t p = 0; p < rig.paramCount(); ++p)
-                    rig.set(int(p), set == 0 ? std::nanf("") : float(rng() % 1001) / 1000.0f);
-                Bytes frame(rig.frameBytes());
-                for (int f = 0; f < 3; ++f) {
-                    for (uint8_t& b : frame) b = rng() % 3 ? b : uint8_t(rng());
-                    const Bytes out = rig.run(frame);
-                    outs[generic].insert(outs[generic].end(), out.begin(), out.end());
+// Bytes of any trivially copyable buffer an effect keeps, for comparing state.
+template <class T>
+Bytes bytesOf(const ZeroedArray<T>& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.get());
+    return Bytes(p, p + a.size() * sizeof(T));
+}
+
+// The parameters of a round: all at one value, at random, or at random with NaN slots.
+inline float roundValue(int round, std::mt19937& rng) {
+    const float nan = std::nanf("");
+    switch (round) {
+        case 0: return 0.0f;
+        case 1: return 1.0f;
+        case 2: return nan;
+        case 3: return 0.5f;
+        case 4: return float(rng() % 1001) / 1000.0f;
+        default: return rng() % 4 ? float(rng() % 1001) / 1000.0f : nan;
+    }
+}
+
+// A frame of random bytes of which some stay as they were, so that state
+// builds up; or drifting gradients; or a flat frame.
+inline void nextFrame(Bytes& frame, int ch, int index, std::mt19937& rng) {
+    switch (index % 4) {
+        case 0:
+        case 1:
+            for (uint8_t& b : frame) b = rng() % 3 ? b : uint8_t(rng() % 2 ? rng() : (rng() % 2) * 255);
+            break;
+        case 2:
+            for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i / size_t(ch) * 9 + (i % ch) * 60 + 7 * index);
+            break;
+        default: std::fill(frame.begin(), frame.end(), uint8_t(rng() % 2 ? 255 : rng()));
+    }
+}
+
+// The SIMD paths of an effect against its generic ones: two instances fed the
+// same frames and parameters, one made on each path, give the same output and
+// the same state (stateOf(rig): the bytes of everything the effect keeps)
+// after every frame. Rounds of parameters at their ends, at random and NaN;
+// a small frame on one thread and an odd large one split among the threads.
+template <class Rig, class StateOf>
+void expectPathsAlike(StateOf stateOf, int roundsPerSize = 8) {
+    if (!hasSse41()) GTEST_SKIP() << "no SSE4.1 on this processor";
+    struct Size {
+        uint32_t width, height;
+        int frames;  // per round
+    } sizes[] = {{23, 2, 8}, {131, 127, 3}};
+    for (const Size& size : sizes) {
+        for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
+            overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
+            Rig generic(size.width, size.height, depth);
+            restoreCpuFeatures();
+            Rig native(size.width, size.height, depth);
+            Bytes frame(generic.frameBytes());
+            std::mt19937 rng(depth + size.width);
+            int index = 0;
+            for (int round = -1; round < roundsPerSize; ++round) {  // round -1 keeps the defaults
+                for (uint32_t p = 0; round >= 0 && p < generic.paramCount(); ++p) {
+                    const float v = roundValue(round, rng);
+                    generic.set(int(p), v);
+                    native.set(int(p), v);
+                }
+                for (int f = 0; f < size.frames; ++f, ++index) {
+                    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " depth " << depth
+                                                    << " round " << round << " frame " << index);
+                    nextFrame(frame, generic.ch, index, rng);
+                    ASSERT_EQ(generic.run(frame), native.run(frame));
+                    ASSERT_EQ(stateOf(generic), stateOf(native));
                 }
             }
         }
-        restoreCpuFeatures();
     }
-    EXPECT_EQ(outs[0], outs[1]);
 }
 
 // Catches the error boxes while alive: nothing reaches standard error, and

@@ -117,96 +117,25 @@ TEST(PulsePaths, SpansAgreeForAnyIntegers) {
     }
 }
 
-// Everything an effect keeps, and its output.
+// Everything a pulse effect keeps: held and effect image, every counter.
 template <class Rig>
-struct Snapshot {
-    Snapshot(const Rig& rig, Bytes output)
-        : output(std::move(output)), held(rig.whole(rig.fx.fHeldFrame)), effect(rig.whole(rig.fx.fPulseFrame)) {
-        for (const auto& phase : rig.fx.fPhase) counters.insert(counters.end(), phase.get(), phase.get() + phase.size());
+Bytes pulseState(const Rig& rig) {
+    Bytes state = rig.whole(rig.fx.fHeldFrame), effect = rig.whole(rig.fx.fPulseFrame);
+    state.insert(state.end(), effect.begin(), effect.end());
+    for (const auto& phase : rig.fx.fPhase) {
+        const Bytes counters = bytesOf(phase);
+        state.insert(state.end(), counters.begin(), counters.end());
     }
-    Bytes output, held, effect;
-    Counters counters;
-};
-
-// The parameters of a round: all at one value, at random, or at random with NaN slots.
-float roundValue(int round, std::mt19937& rng) {
-    const float nan = std::nanf("");
-    switch (round) {
-        case 0: return 0.0f;
-        case 1: return 1.0f;
-        case 2: return nan;
-        case 3: return float(rng() % 1001) / 1000.0f;
-        default: return rng() % 4 ? float(rng() % 1001) / 1000.0f : nan;
-    }
-}
-
-// A frame of random bytes, of which some stay as they were so that pulses
-// run; or the drifting gradients of a clip; or a flat frame.
-void nextFrame(Bytes& frame, int ch, int index, std::mt19937& rng) {
-    switch (index % 4) {
-        case 0:
-        case 1:
-            for (uint8_t& b : frame) b = rng() % 3 ? b : anyByte(rng);
-            break;
-        case 2:
-            for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i / size_t(ch) * 9 + (i % ch) * 60 + 7 * index);
-            break;
-        default:
-            std::fill(frame.begin(), frame.end(), uint8_t(rng() % 2 ? 255 : rng()));
-    }
-}
-
-// Two instances of an effect fed the same frames and parameters, one on each
-// path, through rounds of parameters and every "Alpha Mode". The small frame
-// runs on one thread; the large one, of an odd size, is split among the
-// threads at any pixel.
-template <class Rig>
-void expectPathsKeepSameState() {
-    if (!hasSse41()) GTEST_SKIP() << "no SSE4.1 on this processor";
-    using Effect = decltype(Rig::fx);
-    struct Size {
-        uint32_t width, height;
-        int frames;  // per round and mode
-    } sizes[] = {{23, 2, 8}, {131, 127, 2}};
-    for (const Size& size : sizes) {
-        for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
-            Rig rigs[2] = {{size.width, size.height, depth}, {size.width, size.height, depth}};  // generic, native
-            const int ch = rigs[0].ch;
-            Bytes frame(rigs[0].frameBytes());
-            std::mt19937 rng(depth);
-            int index = 0;
-            for (int round = -1; round < 8; ++round) {  // round -1 keeps the defaults
-                for (uint32_t p = 0; round >= 0 && p < rigs[0].paramCount(); ++p) {
-                    const float v = roundValue(round, rng);
-                    for (Rig& rig : rigs) rig.set(int(p), v);
-                }
-                for (float alphaMode : {0.0f, 0.6f, 1.0f}) {
-                    for (Rig& rig : rigs) rig.set(std::remove_reference_t<decltype(rig.fx)>::kAlphaMode, alphaMode);
-                    for (int f = 0; f < size.frames; ++f, ++index) {
-                        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " depth " << depth
-                                                        << " round " << round << " alpha mode " << alphaMode
-                                                        << " frame " << index);
-                        nextFrame(frame, ch, index, rng);
-                        overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
-                        const Snapshot<Rig> generic(rigs[0], rigs[0].run(frame));
-                        restoreCpuFeatures();
-                        const Snapshot<Rig> native(rigs[1], rigs[1].run(frame));
-                        ASSERT_EQ(generic.output, native.output);
-                        ASSERT_EQ(generic.effect, native.effect);
-                        ASSERT_EQ(generic.held, native.held);
-                        ASSERT_EQ(generic.counters, native.counters);
-                    }
-                }
-            }
-        }
-    }
+    return state;
 }
 
 TEST(PulsePaths, BeamPulse1KeepsSameState) {
-    expectPathsKeepSameState<EffectRig<PulseProbe<BeamPulse1>>>();
+    using Rig = EffectRig<PulseProbe<BeamPulse1>>;
+    expectPathsAlike<Rig>(pulseState<Rig>);
 }
 TEST(PulsePaths, BeamPulse2KeepsSameState) {
-    expectPathsKeepSameState<EffectRig<PulseProbe<BeamPulse2>>>();
+    using Rig = EffectRig<PulseProbe<BeamPulse2>>;
+    expectPathsAlike<Rig>(pulseState<Rig>);
 }
 
 }  // namespace

@@ -152,7 +152,13 @@ TEST_P(TrailDecay1Test, RefusedFrameLeavesState) {
     EXPECT_EQ(rig.trail(), pixels({114, 114, 114, 114}, kPathPixels));
 }
 
-TEST(TrailDecay1Paths, FramesGiveSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+TEST(TrailDecay1Paths, FramesAndStateAlike) {
+    expectPathsAlike<Rig>([](const Rig& rig) {
+        Bytes state = rig.trail(), prev = rig.prev();
+        state.insert(state.end(), prev.begin(), prev.end());
+        return state;
+    });
+}
 
 // Both paths of the pixel rule over random runs of pixels, with each
 // parameter at its ends and at random, and run lengths that end in every

@@ -157,7 +157,13 @@ TEST_P(TrailDecay2Test, RefusedFrameLeavesState) {
     EXPECT_EQ(rig.trail(), trail);
 }
 
-TEST(TrailDecay2Paths, FramesGiveSameBytes) { expectPathsGiveSameBytes<Rig>(); }
+TEST(TrailDecay2Paths, FramesAndStateAlike) {
+    expectPathsAlike<Rig>([](const Rig& rig) {
+        Bytes state = rig.trail(), prev = rig.prev();
+        state.insert(state.end(), prev.begin(), prev.end());
+        return state;
+    });
+}
 
 }  // namespace
 }  // namespace vyr::test
