@@ -24,8 +24,9 @@ MirroredRemap::MirroredRemap(const VideoFormat& format, int centerX, int centerY
     : fFormat(format),
       fCenterX(centerX),
       fCenterY(centerY),
-      fColumns(std::max(centerX, format.width - 1 - centerX) + 1),
-      fRows(std::max(centerY, format.height - 1 - centerY) + 1),
+      // A format without pixels has no distances, however long its other side.
+      fColumns(format.pixels() ? std::max(centerX, format.width - 1 - centerX) + 1 : 0),
+      fRows(format.pixels() ? std::max(centerY, format.height - 1 - centerY) + 1 : 0),
       fTable(size_t(fColumns) * size_t(fRows)) {}
 
 template <int Ch>

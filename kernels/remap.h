@@ -23,7 +23,8 @@ struct RowSpan {
 class MirroredRemap {
 public:
     // A table for frames of `format` about centre pixel (centerX, centerY),
-    // which lies inside the frame. Every entry starts as pixel 0.
+    // which lies inside the frame (a frame without pixels has an empty table).
+    // Every entry starts as pixel 0.
     MirroredRemap(const VideoFormat& format, int centerX, int centerY);
 
     // Distances covered: dx in [0, columns()), dy in [0, rows()).

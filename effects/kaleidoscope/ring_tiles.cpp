@@ -54,8 +54,9 @@ RingTileSource ringTileSource(const RingTileVariant& variant, const RingTileCons
 }
 
 DistanceTable::DistanceTable(int width, int height)
-    : fColumns(width / 2 + 1), fTable(size_t(fColumns) * size_t(height / 2 + 1)) {
-    const int rows = height / 2 + 1;
+    : fColumns(width > 0 && height > 0 ? width / 2 + 1 : 0),
+      fTable(size_t(fColumns) * size_t(fColumns ? height / 2 + 1 : 0)) {
+    const int rows = fColumns ? height / 2 + 1 : 0;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < fColumns; ++x)
             fTable[size_t(y) * size_t(fColumns) + size_t(x)] = std::sqrt(double(x) * double(x) + double(y) * double(y));
