@@ -36,8 +36,9 @@ bool spreadRowGeneric(const uint8_t* state, uint8_t* mask, uint8_t* spread, size
 
 void growRowGeneric(const uint8_t* state, const uint8_t* above, const uint8_t* at, const uint8_t* below,
                     uint8_t* grow, size_t samples, int channels) {
+    // A signed index: the neighbours left of sample 0 lie at a negative offset.
     const ptrdiff_t c = channels;
-    for (size_t i = 0; i < samples; ++i) {
+    for (ptrdiff_t i = 0; i < ptrdiff_t(samples); ++i) {
         const unsigned sum = state[i] + above[i - c] + above[i] + above[i + c] + at[i - c] + at[i + c] +
                              below[i - c] + below[i] + below[i + c];
         grow[i] = uint8_t(std::min(sum, 255u));

@@ -287,6 +287,40 @@ TEST_P(Every, RefusesAForeignFrameSet) {
     EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
 }
 
+// An output frame that overlaps the input frame without being the same
+// buffer, either way round: the same bytes as into an output of its own,
+// through processFrameCopy and through a caller's frame set.
+TEST_P(Every, RendersIntoAnOutputThatOverlapsItsInput) {
+    const int w = 23, h = 5, c = 4;
+    const size_t n = size_t(w) * h * c;
+    const std::vector<uint8_t> input = clipFrame(w, h, c, 0);
+    const std::vector<uint8_t> expected = render(w, h, FF_DEPTH_32, 1, true);
+    for (long shift : {4L, -4L, 1L, -7L, long(n / 2), -long(n / 2)}) {
+        for (bool frameSet : {false, true}) {
+            std::vector<uint8_t> buffer(n + size_t(std::labs(shift)), 0x77);
+            uint8_t* in = buffer.data() + (shift < 0 ? -shift : 0);
+            uint8_t* out = buffer.data() + (shift > 0 ? shift : 0);
+            std::memcpy(in, input.data(), n);
+            FFInstanceID inst = p().instantiate(w, h, FF_DEPTH_32);
+            ASSERT_NE(inst, nullptr);
+            if (frameSet) {
+                FrameImage inRecord{kImageKind, c, in, w, h, nullptr, 0, 0}, outRecord{kImageKind, c, out, w, h, nullptr, 0, 0};
+                FrameData set{};
+                set.inCount = set.outCount = 1;
+                set.in[0] = &inRecord;
+                set.out[0] = &outRecord;
+                ASSERT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &set, inst), FF_SUCCESS);
+            } else {
+                void* inputs[1] = {in};
+                ProcessFrameCopyStruct copy{1, inputs, out};
+                ASSERT_EQ(p().callP(FF_PROCESSFRAMECOPY, &copy, inst), FF_SUCCESS);
+            }
+            EXPECT_EQ(std::vector<uint8_t>(out, out + n), expected) << "shift " << shift << (frameSet ? ", frame set" : "");
+            EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+        }
+    }
+}
+
 TEST_P(Every, RefusesNullFrames) {
     FFInstanceID inst = p().instantiate(5, 5, FF_DEPTH_24);
     ASSERT_NE(inst, nullptr);
