@@ -2,8 +2,10 @@
 
 namespace vyr {
 
+// In place: the key pass reads every input pixel before the output pass
+// writes any, and the output rules read a pixel before they write it.
 AuraEffect::AuraEffect(const EffectSetup& setup, int auras)
-    : Effect(setup), fAuras(auras), fMask(pixelCount()), fBlur(width(), height()), fRows(auraRows()) {
+    : Effect(setup, {.inPlace = true}), fAuras(auras), fMask(pixelCount()), fBlur(width(), height()), fRows(auraRows()) {
     for (int a = 0; a < fAuras; ++a) {
         fBlurH[a] = FrameBuffer(pixelCount());
         fGlow[a] = FrameBuffer(pixelCount());
