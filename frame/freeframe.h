@@ -19,6 +19,14 @@ union FFMixed {
 
 using FFInstanceID = void*;
 
+// How a host calls plugMain: __stdcall on 32-bit Windows, the platform's own
+// convention elsewhere.
+#if defined(_WIN32) && defined(__i386__)
+#define FF_CALL __stdcall
+#else
+#define FF_CALL
+#endif
+
 constexpr uint32_t FF_SUCCESS = 0;
 constexpr uint32_t FF_FAIL = 0xFFFFFFFFu;
 constexpr uint32_t FF_UNSUPPORTED = 0;

@@ -26,8 +26,12 @@
 namespace vyr {
 
 // Below this much work (pixels or bytes) waking the thread team costs more
-// than it saves; the passes then run on the calling thread.
-constexpr int64_t kParallelMinWork = 16384;
+// than it saves; the passes then run on the calling thread. The fuzz build
+// lowers it, so that small frames go to the thread team too.
+#ifndef VYR_PARALLEL_MIN_WORK
+#define VYR_PARALLEL_MIN_WORK 16384
+#endif
+constexpr int64_t kParallelMinWork = VYR_PARALLEL_MIN_WORK;
 
 // body(begin, end) over bands of [0, count); workPerItem measures an item
 // (a row of w pixels is w).
@@ -67,8 +71,12 @@ int64_t workOf(const Once<Fn>&) {
 
 // How much work (pixels or bytes) one chunk of a pass carries. Threads take
 // chunks one at a time from a shared counter, so a thread that loses its core
-// to another process holds up one chunk, not a fixed share of the frame.
-constexpr int64_t kChunkWork = 16384;
+// to another process holds up one chunk, not a fixed share of the frame. The
+// fuzz build makes chunks small and odd, so that small frames are cut too.
+#ifndef VYR_PARALLEL_CHUNK_WORK
+#define VYR_PARALLEL_CHUNK_WORK 16384
+#endif
+constexpr int64_t kChunkWork = VYR_PARALLEL_CHUNK_WORK;
 
 template <class Body>
 void runShare(const Pass<Body>& p, std::atomic<int64_t>& next) {

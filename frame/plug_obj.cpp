@@ -99,8 +99,10 @@ bool PlugObj::overlaps(const void* a, const void* b) const {
 
 const uint8_t* PlugObj::readableInput(const uint8_t* input, const uint8_t* output) {
     // An effect that reads its input beyond the pixel it writes needs the input
-    // kept apart from the output it renders.
-    if (fEffect->needs().inPlace || !overlaps(input, output)) return input;
+    // kept apart from the output it renders; one that renders in place still
+    // needs it apart from an output that overlaps it at another address.
+    if (!overlaps(input, output) || (fEffect->needs().inPlace && input == output)) return input;
+    if (!fInputCopy) fInputCopy = FrameBuffer(frameBytes());  // paid only by a host whose frames overlap
     parallelCopy(fInputCopy.get(), input, frameBytes());
     return fInputCopy.get();
 }
@@ -201,6 +203,9 @@ bool PlugObj::takeValues() {
 }
 
 uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
+    // The frames that processFrame and processFrameCopy lend are already
+    // readable; a caller's frame set is copied into the instance's own.
+    const bool lent = pFrameData == fMulti;
     if (!beginProcessFrameMulti(pFrameData)) return FF_FAIL;
     // A format with no pixels has nothing to render.
     if (width() == 0 || height() == 0) return FF_SUCCESS;
@@ -208,7 +213,7 @@ uint32_t PlugObj::processFrameMulti(FrameData* pFrameData) {
     FrameView view{};
     static_cast<VideoFormat&>(view) = fEffect->format();
     view.out = fMulti->out[0]->data;
-    view.in = fMulti == fFrameSet.get() ? fMulti->in[0]->data : readableInput(fMulti->in[0]->data, view.out);
+    view.in = lent ? fMulti->in[0]->data : readableInput(fMulti->in[0]->data, view.out);
     view.in1 = fEffect->needs().secondInput && fMulti->inCount >= 2 ? fMulti->in[1]->data : nullptr;
     if (changed) fEffect->paramsChanged();
     fEffect->render(view);

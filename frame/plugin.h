@@ -55,11 +55,18 @@ FFMixed dispatch(Plugin& plugin, uint32_t code, FFMixed value, FFInstanceID inst
 
 }  // namespace vyr
 
+// The one symbol a plug-in library exports.
+#ifdef _WIN32
+#define VYR_EXPORT __declspec(dllexport)
+#else
+#define VYR_EXPORT __attribute__((visibility("default")))
+#endif
+
 #define VYR_PLUGIN(Effect, ...)                                                                        \
     namespace {                                                                                        \
     vyr::Plugin gVyrPlugin(vyr::describe<Effect>(vyr::PlugDescriptor{__VA_ARGS__}));                   \
     }                                                                                                  \
-    extern "C" __attribute__((visibility("default"))) vyr::FFMixed plugMain(                           \
-        uint32_t code, vyr::FFMixed value, vyr::FFInstanceID instance) {                               \
+    extern "C" VYR_EXPORT vyr::FFMixed FF_CALL plugMain(uint32_t code, vyr::FFMixed value,            \
+                                                        vyr::FFInstanceID instance) {                  \
         return vyr::dispatch(gVyrPlugin, code, value, instance);                                       \
     }

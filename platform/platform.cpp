@@ -6,9 +6,22 @@
 #endif
 #include <cstdio>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #include <xmmintrin.h>
+#endif
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace vyr {
@@ -17,7 +30,9 @@ namespace {
 std::atomic<uint32_t> gFeatures{0};
 std::atomic<bool> gForkedChild{false};
 
+#if defined(__unix__)
 void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
+#endif
 std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
@@ -50,7 +65,9 @@ uint32_t probeFeatures() {
 void ompBegin(int /*flags*/) {}
 void ompEnd() {}
 
+#ifndef _WIN32
 __attribute__((constructor)) void onLoad() { libraryEntry(); }
+#endif
 
 }  // namespace
 
@@ -99,7 +116,11 @@ void showErrorBox(const char* text, const char* caption) {
         gSink(text, caption, gSinkContext);
         return;
     }
+#ifdef _WIN32
+    MessageBoxA(nullptr, text, caption, MB_OK);
+#else
     std::fprintf(stderr, "%s: %s\n", caption, text);
+#endif
 }
 
 void setErrorBoxSink(ErrorBoxSink sink, void* context) {
@@ -107,4 +128,32 @@ void setErrorBoxSink(ErrorBoxSink sink, void* context) {
     gSinkContext = context;
 }
 
+void adviseHugePages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 }  // namespace vyr
+
+#ifdef _WIN32
+// Windows calls this for the process and for every thread that starts or ends
+// while the library is loaded, so each host thread and each OpenMP worker gets
+// the floating-point mode. The module is pinned on the first call: a host's
+// FreeLibrary must not unmap code that the OpenMP workers may still run.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+    vyr::libraryEntry();
+    if (reason == DLL_PROCESS_ATTACH) {
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(module), &self);
+    }
+    return TRUE;
+}
+#endif

@@ -2,6 +2,7 @@
 // the processor-feature word and the error box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -40,7 +41,8 @@ void restoreCpuFeatures();
 
 // The steps of the library entry point: feature word, flush-to-zero and
 // denormals-are-zero on the calling thread, the OpenMP begin/end pair.
-// Runs as an ELF constructor when the library is loaded.
+// Runs as an ELF constructor when the library is loaded; on Windows DllMain
+// runs it on process and thread attach and detach.
 void libraryEntry();
 
 // True in a child process that a host forked after the library was loaded:
@@ -48,9 +50,15 @@ void libraryEntry();
 // parallel loops must stay on the calling thread.
 bool inForkedChild();
 
-// A message for the performer. On Linux one line "caption: text" on standard
+// A message for the performer. On Windows a modal MessageBoxA with no owner
+// window and an OK button. On Linux one line "caption: text" on standard
 // error; it never blocks the host.
 void showErrorBox(const char* text, const char* caption);
+
+// Asks the system to back the whole pages of a large buffer, when they are
+// first touched, with huge pages where it offers them: a few faults in place
+// of thousands. Untouched memory still costs nothing. A no-op elsewhere.
+void adviseHugePages(void* data, size_t bytes);
 
 // Tests capture the boxes through this seam; a null sink restores stderr.
 using ErrorBoxSink = void (*)(const char* text, const char* caption, void* context);

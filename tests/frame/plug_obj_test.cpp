@@ -193,6 +193,7 @@ TEST_F(PlugObjTest, CallersFrameSetWithOneBufferForBothImages) {
     const auto input = caller.in;
     ASSERT_EQ(e->processFrameMulti(&caller.set), FF_SUCCESS);
     EXPECT_EQ(e->fx().seenInput, input) << "the effect read the input whole";
+    EXPECT_NE(e->fx().seenIn, e->fx().seenOut) << "an effect that does not render in place reads a copy";
     EXPECT_EQ(caller.in, inverted(input));
 }
 

@@ -1,8 +1,10 @@
 // What a host's own threads and processes may do to a plug-in: set
 // parameters while a frame renders, and fork.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -88,6 +90,7 @@ TEST_P(HostThreads, NaNWithTheBitsOfFailIsStoredAsQuietNaN) {
     EXPECT_EQ(plugin.deInstantiate(inst), FF_SUCCESS);
 }
 
+#ifndef _WIN32  // Windows has no fork
 // After the host forks, the child renders the same bytes and does not hang,
 // though the thread team of the parent is not there.
 TEST_P(HostThreads, RendersInAForkedChild) {
@@ -104,6 +107,7 @@ TEST_P(HostThreads, RendersInAForkedChild) {
     ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed: signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child rendered other bytes";
 }
+#endif
 
 std::vector<std::string> pluginNames() { return {VYR_PLUGIN_NAMES}; }
 

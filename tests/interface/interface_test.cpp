@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,11 @@ namespace {
 // Every plug-in the build makes, by library name.
 struct PluginRow {
     std::string name;
+    bool offersFrameSets;  // function code 16
 };
+
+// The plug-ins whose highest function code is 15.
+const char* const kWithoutFrameSets[] = {"VyrMirrorSelf1"};
 
 // A deterministic moving clip: gradients, a travelling bright bar and a
 // varying alpha.
@@ -153,11 +158,17 @@ TEST_P(Every, RefusesFormatsItCannotServe) {
     EXPECT_EQ(p().callP(FF_INSTANTIATE, nullptr), FF_FAIL);
     EXPECT_EQ(boxes.text(), "");
     // A format with no pixels is served, however long its other side: there
-    // is nothing to render, and no row arithmetic runs.
+    // is nothing to render, and no row arithmetic runs. The tile mosaic
+    // refuses every one, as its tile arithmetic needs a pixel on either side.
+    const bool servesEmpty = GetParam().name != "VyrCellStall1";
     const Case empty[] = {{0, 0, FF_DEPTH_32}, {0x7FFFFFFFu, 0, FF_DEPTH_32}, {0, 0x7FFFFFFFu, FF_DEPTH_24},
                           {0x7FFFFFFFu, 0, FF_DEPTH_24}};
     for (const Case& c : empty) {
         FFInstanceID inst = p().instantiate(c.w, c.h, c.depth);
+        if (!servesEmpty) {
+            EXPECT_EQ(inst, nullptr) << c.w << "x" << c.h;
+            continue;
+        }
         ASSERT_NE(inst, nullptr) << c.w << "x" << c.h;
         std::vector<uint8_t> none(1, 7), out(1, 9);
         EXPECT_EQ(p().callP(FF_PROCESSFRAME, none.data(), inst), FF_SUCCESS);
@@ -213,7 +224,24 @@ TEST_P(Every, SurvivesNonFiniteParameters) {
     }
 }
 
+TEST_P(Every, AnswersFrameSetsOnlyWhereItOffersThem) {
+    FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    CallerFrameSet caller(21, 9, 4);
+    StderrCapture boxes;
+    if (GetParam().offersFrameSets) {
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
+    } else {
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, nullptr, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "") << "refused like an unknown code";
+        EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33)) << "nothing written";
+    }
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
 TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
+    if (!GetParam().offersFrameSets) GTEST_SKIP() << "no function code 16";
     FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
     ASSERT_NE(inst, nullptr);
     auto caller = std::make_unique<CallerFrameSet>(21, 9, 4);
@@ -231,6 +259,7 @@ TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
 }
 
 TEST_P(Every, RefusesAForeignFrameSet) {
+    if (!GetParam().offersFrameSets) GTEST_SKIP() << "no function code 16";
     FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
     ASSERT_NE(inst, nullptr);
     struct Case { int w, h, c; } cases[] = {{21, 9, 3}, {20, 9, 4}, {21, 10, 4}};
@@ -256,6 +285,40 @@ TEST_P(Every, RefusesAForeignFrameSet) {
     std::vector<uint8_t> frame = clipFrame(21, 9, 4, 0);
     EXPECT_EQ(p().processFrame(inst, frame), FF_SUCCESS) << "the instance still works";
     EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
+// An output frame that overlaps the input frame without being the same
+// buffer, either way round: the same bytes as into an output of its own,
+// through processFrameCopy and through a caller's frame set.
+TEST_P(Every, RendersIntoAnOutputThatOverlapsItsInput) {
+    const int w = 23, h = 5, c = 4;
+    const size_t n = size_t(w) * h * c;
+    const std::vector<uint8_t> input = clipFrame(w, h, c, 0);
+    const std::vector<uint8_t> expected = render(w, h, FF_DEPTH_32, 1, true);
+    for (long shift : {4L, -4L, 1L, -7L, long(n / 2), -long(n / 2)}) {
+        for (bool frameSet : {false, true}) {
+            std::vector<uint8_t> buffer(n + size_t(std::labs(shift)), 0x77);
+            uint8_t* in = buffer.data() + (shift < 0 ? -shift : 0);
+            uint8_t* out = buffer.data() + (shift > 0 ? shift : 0);
+            std::memcpy(in, input.data(), n);
+            FFInstanceID inst = p().instantiate(w, h, FF_DEPTH_32);
+            ASSERT_NE(inst, nullptr);
+            if (frameSet) {
+                FrameImage inRecord{kImageKind, c, in, w, h, nullptr, 0, 0}, outRecord{kImageKind, c, out, w, h, nullptr, 0, 0};
+                FrameData set{};
+                set.inCount = set.outCount = 1;
+                set.in[0] = &inRecord;
+                set.out[0] = &outRecord;
+                ASSERT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &set, inst), FF_SUCCESS);
+            } else {
+                void* inputs[1] = {in};
+                ProcessFrameCopyStruct copy{1, inputs, out};
+                ASSERT_EQ(p().callP(FF_PROCESSFRAMECOPY, &copy, inst), FF_SUCCESS);
+            }
+            EXPECT_EQ(std::vector<uint8_t>(out, out + n), expected) << "shift " << shift << (frameSet ? ", frame set" : "");
+            EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+        }
+    }
 }
 
 TEST_P(Every, RefusesNullFrames) {
@@ -293,7 +356,8 @@ TEST_P(Every, ExportsPlugMainOnly) {
 
 std::vector<PluginRow> builtPlugins() {
     std::vector<PluginRow> rows;
-    for (const char* name : {VYR_PLUGIN_NAMES}) rows.push_back({name});
+    for (const char* name : {VYR_PLUGIN_NAMES})
+        rows.push_back({name, std::ranges::none_of(kWithoutFrameSets, [&](std::string_view n) { return n == name; })});
     return rows;
 }
 

@@ -23,6 +23,7 @@ struct ExpectedDescriptor {
     uint32_t minor;
     const char* description;
     std::vector<ParamRow> params;
+    uint32_t paramType = FF_TYPE_STANDARD;  // what getParameterType answers for every index
 };
 
 // A 16-byte name field: the text and NUL padding.
@@ -55,8 +56,9 @@ inline void expectDescriptor(const LoadedPlugin& plugin, const ExpectedDescripto
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(std::string(name, 16), field16(e.params[i].name));
         EXPECT_EQ(plugin.call(FF_GETPARAMETERDEFAULT, mixedU(i)).FloatValue, e.params[i].defaultValue);
-        EXPECT_EQ(plugin.callU(FF_GETPARAMETERTYPE, i), FF_TYPE_STANDARD);
+        EXPECT_EQ(plugin.callU(FF_GETPARAMETERTYPE, i), e.paramType);
     }
+    EXPECT_EQ(plugin.callU(FF_GETPARAMETERTYPE, uint32_t(e.params.size()) + 7), e.paramType);
 }
 
 }  // namespace vyr::test

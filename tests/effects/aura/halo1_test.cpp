@@ -46,7 +46,7 @@ TEST_P(Halo1Test, KeySplitsSpaceFromObjects) {
             Rig rig(ch);
             withKey(rig, c.b, c.g, c.r, c.threshold);
             rig.run(pixels(Bytes(c.pixel.begin(), c.pixel.begin() + ch), kPathPixels));
-            EXPECT_EQ(rig.mask(), Bytes(size_t(kPathPixels), c.mask)) << c.what << ", " << ch << " bytes";
+            EXPECT_EQ(rig.keyMask(), Bytes(size_t(kPathPixels), c.mask)) << c.what << ", " << ch << " bytes";
         }
     }
 }
@@ -55,7 +55,7 @@ TEST_P(Halo1Test, KeySplitsSpaceFromObjects) {
 TEST_P(Halo1Test, AllBackground) {
     Rig rig(13, 9, FF_DEPTH_32);
     const Bytes out = rig.run(scene(13, 9, 4, {5, 3, 9, 77}, {}, [](int, int) { return false; }));
-    EXPECT_EQ(rig.mask(), Bytes(13 * 9, 0));
+    EXPECT_EQ(rig.keyMask(), Bytes(13 * 9, 0));
     EXPECT_EQ(rig.blurH(), Bytes(13 * 9, 0));
     EXPECT_EQ(rig.glow(), Bytes(13 * 9, 0));
     EXPECT_EQ(out, pixels({0, 0, 0, 77}, 13 * 9));
@@ -68,7 +68,7 @@ TEST_P(Halo1Test, AllObjectsWithRadiusZero) {
     withRadius(rig, 0);
     const Bytes in = pixels({200, 100, 50, 7}, 13 * 9);
     EXPECT_EQ(rig.run(in), in);
-    EXPECT_EQ(rig.mask(), Bytes(13 * 9, 255));
+    EXPECT_EQ(rig.keyMask(), Bytes(13 * 9, 255));
     EXPECT_EQ(rig.blurH(), Bytes(13 * 9, 254));
     EXPECT_EQ(rig.glow(), Bytes(13 * 9, 253));
 }
@@ -204,7 +204,7 @@ TEST_P(Halo1Test, NanParametersActAsZero) {
         }
         const Bytes in = scene(23, 5, ch, {0, 0, 0, 30}, {0, 1, 0, 40}, [](int x, int y) { return (x + y) % 7 == 0; });
         EXPECT_EQ(nan.run(in), zero.run(in));
-        EXPECT_EQ(nan.mask(), zero.mask());
+        EXPECT_EQ(nan.keyMask(), zero.keyMask());
     }
 }
 

@@ -35,6 +35,16 @@ TEST(PulseTable, Values) {
     EXPECT_EQ(s[7936], 103);  // the first weight of a default pulse
 }
 
+// Instantiate builds no table: every instance, of either pulse plug-in and of
+// any format, reads the one built on first use.
+TEST(PulseTable, SharedByEveryInstance) {
+    EffectRig<PulseProbe<BeamPulse1>> a(7, 3, FF_DEPTH_24), b(64, 48, FF_DEPTH_32);
+    EffectRig<PulseProbe<BeamPulse2>> c(5, 5, FF_DEPTH_32);
+    EXPECT_EQ(a.fx.fPulseTable, pulseTable());
+    EXPECT_EQ(b.fx.fPulseTable, pulseTable());
+    EXPECT_EQ(c.fx.fPulseTable, pulseTable());
+}
+
 // Capture happens strictly inside (rangeLo, rangeHi), keyed on BT.601 luma
 // with the 0.299 weight on byte 0. One pixel per probe, one frame per range.
 TEST(BeamPulse1, CapturesStrictlyInsideRange) {

@@ -12,6 +12,7 @@ struct PulseProbe : E {
     using PulseEffect::fHeldFrame;
     using PulseEffect::fPhase;
     using PulseEffect::fPulseFrame;
+    using PulseEffect::fPulseTable;
 };
 
 }  // namespace vyr::test

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Fuzzes every plug-in the build makes through plugMain (tests/fuzz): builds
+# the fuzzers with clang in build/fuzz, then runs each from the seed corpus
+# (tests/fuzz/corpus) for a bounded time, a few plug-ins at once. Prints one
+# line "<plug-in>: passed" or "<plug-in>: failed" per plug-in; a failing
+# input is kept as build/fuzz/work/<plug-in>-crash-* and its log beside it.
+#
+#   scripts/fuzz-plugins.sh [--seconds S] [--parallel P] [plug-in ...]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir="$root/build/fuzz"
+seconds=15 parallel=4
+while (($#)); do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --parallel) parallel=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+
+mkdir -p "$dir"
+if ! cmake -S "$root" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_FUZZ=ON \
+       -DVYR_TESTS=OFF -DVYR_TOOLS=OFF >"$dir.configure.log" 2>&1 ||
+   ! cmake --build "$dir" --target vyr_fuzzers -j4 >"$dir.build.log" 2>&1; then
+  cat "$dir.configure.log" "$dir.build.log" 2>/dev/null | tail -40
+  echo "fuzz: build failed"
+  exit 1
+fi
+
+if (($#)); then plugins=("$@"); else mapfile -t plugins <"$dir/plugins/plugins.txt"; fi
+work="$dir/work"
+mkdir -p "$work"
+# Idle OpenMP threads sleep; a small quarantine keeps freed memory in reuse.
+export OMP_WAIT_POLICY=passive
+export ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+fuzz_one() {
+  local name=$1 corpus="$work/$1"
+  rm -rf "$corpus" "$work/$name"-crash-* "$work/$name"-leak-* "$work/$name"-timeout-* "$work/$name"-oom-*
+  mkdir -p "$corpus"
+  # New inputs go to the first folder; the seeds are only read.
+  "$dir/tests/fuzz/fuzz_$name" -max_len=512 -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$work/$name-" "$corpus" "$root/tests/fuzz/corpus" >"$work/$name.log" 2>&1
+}
+
+status=0
+for ((i = 0; i < ${#plugins[@]}; i += parallel)); do
+  batch=("${plugins[@]:i:parallel}")
+  pids=()
+  for name in "${batch[@]}"; do
+    fuzz_one "$name" &
+    pids+=($!)
+  done
+  for j in "${!batch[@]}"; do
+    name=${batch[$j]}
+    if wait "${pids[$j]}"; then
+      runs=$(grep -E '^stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}')
+      cov=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$name.log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')
+      echo "$name: passed ($runs runs, $cov)"
+    else
+      grep -E 'invariant broken|ERROR:|SUMMARY:|Test unit written' "$work/$name.log" | head -5
+      echo "$name: failed (log: $work/$name.log)"
+      status=1
+    fi
+  done
+done
+exit $status
