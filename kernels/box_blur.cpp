@@ -49,11 +49,14 @@ void columnStepGeneric(int32_t* sums, const uint8_t* enter, const uint8_t* leave
 
 }  // namespace detail
 
-BoxBlur::BoxBlur(int width, int height, int lanes)
-    : fWidth(std::max(width, 0)),
-      fHeight(std::max(height, 0)),
-      fSums(size_t(fWidth) * size_t(std::max(lanes, 1))),
-      fZeroRow(size_t(fWidth)),
+namespace {
+// What enters and leaves a unit of columns beyond their ends.
+constexpr uint8_t kZeroRow[BoxBlur::kColumnUnit] = {};
+}  // namespace
+
+BoxBlur::BoxBlur(int width, int height)
+    : fWidth(width > 0 && height > 0 ? width : 0),
+      fHeight(width > 0 && height > 0 ? height : 0),
       fRow(pickPath<detail::RowFn>(detail::blurRowGeneric, VYR_SSE41(detail::blurRowSse41))),
       fColumnStep(pickPath<detail::ColumnStepFn>(detail::columnStepGeneric, VYR_SSE41(detail::columnStepSse41))) {}
 
@@ -63,34 +66,33 @@ void BoxBlur::blurRows(const uint8_t* src, uint8_t* dst, int64_t y0, int64_t y1,
     for (int64_t y = y0; y < y1; ++y) fRow(src + size_t(y) * w, dst + size_t(y) * w, fWidth, r, scale);
 }
 
-BoxBlur::ColumnWalk::ColumnWalk(const BoxBlur& blur, int lane, const uint8_t* src, uint8_t* dst, int64_t x0,
-                                int64_t x1, int32_t radius)
+BoxBlur::ColumnWalk::ColumnWalk(const BoxBlur& blur, const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1,
+                                int32_t radius)
     : fBlur(blur),
       fColumns(src + x0),
       fDst(dst + x0),
-      fSums(blur.fSums.get() + size_t(lane) * size_t(blur.fWidth) + size_t(x0)),
-      fCount(size_t(std::max<int64_t>(x1 - x0, 0))),
+      fCount(size_t(std::clamp<int64_t>(x1 - x0, 0, kColumnUnit))),
       fRadius(std::min<int64_t>(clampRadius(radius), blur.fHeight)),  // a wider window sees the same samples
-      fScale(boxBlurScale(radius)) {
+      fScale(boxBlurScale(radius)),
+      fSums{} {
     // The window of row 0 holds rows 0..r-1 before row r enters.
-    std::memset(fSums, 0, fCount * sizeof *fSums);
     for (int64_t k = 0; k < fRadius; ++k)
-        fBlur.fColumnStep(fSums, fColumns + size_t(k) * size_t(fBlur.fWidth), fBlur.fZeroRow.get(), nullptr, fCount,
-                          fScale);
+        fBlur.fColumnStep(fSums, fColumns + size_t(k) * size_t(fBlur.fWidth), kZeroRow, nullptr, fCount, fScale);
 }
 
 void BoxBlur::ColumnWalk::nextRow() {
     const size_t w = size_t(fBlur.fWidth);
-    const uint8_t* zero = fBlur.fZeroRow.get();
     const int64_t y = fY++, r = fRadius, n = fBlur.fHeight;
-    const uint8_t* leave = y >= r + 1 ? fColumns + size_t(y - r - 1) * w : zero;
-    const uint8_t* enter = y + r < n ? fColumns + size_t(y + r) * w : zero;
+    const uint8_t* leave = y >= r + 1 ? fColumns + size_t(y - r - 1) * w : kZeroRow;
+    const uint8_t* enter = y + r < n ? fColumns + size_t(y + r) * w : kZeroRow;
     fBlur.fColumnStep(fSums, enter, leave, fDst + size_t(y) * w, fCount, fScale);
 }
 
 void BoxBlur::blurColumns(const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1, int32_t radius) const {
-    ColumnWalk walk(*this, 0, src, dst, x0, x1, radius);
-    for (int64_t y = 0; y < fHeight; ++y) walk.nextRow();
+    for (int64_t u0 = x0; u0 < x1; u0 += kColumnUnit) {
+        ColumnWalk walk(*this, src, dst, u0, std::min<int64_t>(u0 + kColumnUnit, x1), radius);
+        for (int64_t y = 0; y < fHeight; ++y) walk.nextRow();
+    }
 }
 
 }  // namespace vyr

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "buffer.h"
 #include "parallel.h"
 
 namespace vyr {
@@ -45,43 +44,41 @@ void columnStepSse41(int32_t* sums, const uint8_t* enter, const uint8_t* leave, 
 
 // Blurs planes of one size (width x height bytes, rows packed) along their
 // rows and down their columns. Rows are independent lines; the columns are
-// walked many at a time, row by row, each keeping its own running sum, which
-// gives the bytes of the line step down every column.
+// walked a unit of many at a time, row by row, each keeping its own running
+// sum, which gives the bytes of the line step down every column.
 class BoxBlur {
 public:
-    // lanes: how many column walks may be under way over the same columns at once.
-    BoxBlur(int width, int height, int lanes = 1);
+    // Threads share the columns in units of whole cache lines of a row, so no
+    // two write the same line: a pass over columnUnits() units, unit u being
+    // columns from unitStart(u) to unitStart(u + 1).
+    static constexpr int kColumnUnit = 64;
+
+    BoxBlur(int width, int height);
 
     // Rows y0..y1-1 of src blurred along the row into the same rows of dst.
     void blurRows(const uint8_t* src, uint8_t* dst, int64_t y0, int64_t y1, int32_t radius) const;
 
-    // A walk down columns x0..x1-1 of src that writes the same columns of dst
-    // one row after the other, its running sums kept in its lane. Walks in one
-    // lane must cover bands that do not overlap.
+    // A walk down columns x0..x1-1 of src, at most one unit of them, that
+    // writes the same columns of dst one row after the other.
     class ColumnWalk {
     public:
-        ColumnWalk(const BoxBlur& blur, int lane, const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1,
-                   int32_t radius);
+        ColumnWalk(const BoxBlur& blur, const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1, int32_t radius);
         void nextRow();
 
     private:
         const BoxBlur& fBlur;
         const uint8_t* fColumns;  // src at column x0
         uint8_t* fDst;            // dst at column x0
-        int32_t* fSums;
         size_t fCount;
         int64_t fRadius;  // the window's reach within a column
         int32_t fScale;
         int64_t fY = 0;
+        int32_t fSums[kColumnUnit];
     };
 
-    // Columns x0..x1-1 of src blurred down the column into dst.
+    // Columns x0..x1-1 of src blurred down the column into dst, a unit at a time.
     void blurColumns(const uint8_t* src, uint8_t* dst, int64_t x0, int64_t x1, int32_t radius) const;
 
-    // Threads share the columns in units of whole cache lines of a row, so no
-    // two write the same line: a pass over columnUnits() units, unit u being
-    // columns from unitStart(u) to unitStart(u + 1).
-    static constexpr int kColumnUnit = 64;
     int64_t columnUnits() const { return (int64_t(fWidth) + kColumnUnit - 1) / kColumnUnit; }
     int64_t unitStart(int64_t u) const { return std::min<int64_t>(u * kColumnUnit, fWidth); }
 
@@ -100,10 +97,8 @@ public:
     int height() const { return fHeight; }
 
 private:
-    int fWidth;
+    int fWidth;  // both 0 for a plane without pixels
     int fHeight;
-    ZeroedArray<int32_t> fSums;  // one running sum per column and lane
-    FrameBuffer fZeroRow;        // what enters and leaves beyond the ends of the columns
     detail::RowFn fRow;
     detail::ColumnStepFn fColumnStep;
 };

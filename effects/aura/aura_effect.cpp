@@ -2,8 +2,10 @@
 
 namespace vyr {
 
+// In place: the key pass reads every input pixel before the output pass
+// writes any, and the output rules read a pixel before they write it.
 AuraEffect::AuraEffect(const EffectSetup& setup, int auras)
-    : Effect(setup), fAuras(auras), fMask(pixelCount()), fBlur(width(), height(), auras), fRows(auraRows()) {
+    : Effect(setup, {.inPlace = true}), fAuras(auras), fMask(pixelCount()), fBlur(width(), height()), fRows(auraRows()) {
     for (int a = 0; a < fAuras; ++a) {
         fBlurH[a] = FrameBuffer(pixelCount());
         fGlow[a] = FrameBuffer(pixelCount());
@@ -23,16 +25,18 @@ void AuraEffect::keyRows(const FrameView& f, const ColourKey& key, Radii radii, 
 }
 
 void AuraEffect::glowColumns(int32_t radius1, int32_t radius2, int64_t u0, int64_t u1) const {
-    const int64_t x0 = fBlur.unitStart(u0), x1 = fBlur.unitStart(u1);
-    BoxBlur::ColumnWalk aura1(fBlur, 0, fBlurH[0].get(), fGlow[0].get(), x0, x1, radius1);
-    if (fAuras == 1) {
-        for (int64_t y = 0; y < fBlur.height(); ++y) aura1.nextRow();
-        return;
-    }
-    BoxBlur::ColumnWalk aura2(fBlur, 1, fBlurH[1].get(), fGlow[1].get(), x0, x1, radius2);
-    for (int64_t y = 0; y < fBlur.height(); ++y) {
-        aura1.nextRow();
-        aura2.nextRow();
+    for (int64_t u = u0; u < u1; ++u) {
+        const int64_t x0 = fBlur.unitStart(u), x1 = fBlur.unitStart(u + 1);
+        BoxBlur::ColumnWalk aura1(fBlur, fBlurH[0].get(), fGlow[0].get(), x0, x1, radius1);
+        if (fAuras == 1) {
+            for (int64_t y = 0; y < fBlur.height(); ++y) aura1.nextRow();
+            continue;
+        }
+        BoxBlur::ColumnWalk aura2(fBlur, fBlurH[1].get(), fGlow[1].get(), x0, x1, radius2);
+        for (int64_t y = 0; y < fBlur.height(); ++y) {
+            aura1.nextRow();
+            aura2.nextRow();
+        }
     }
 }
 

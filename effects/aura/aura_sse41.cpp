@@ -75,6 +75,13 @@ SSE41 inline Levels levels16(const uint8_t* glow, const Gain& gain) {
     return {narrow(w), w};
 }
 
+// Sixteen pixels that are all objects, where the rule copies them.
+SSE41 inline bool copiedAsObjects(__m128i masks, const uint8_t* in, uint8_t* out, size_t bytes) {
+    if (_mm_movemask_epi8(masks) != 0xFFFF) return false;
+    if (in != out) std::memcpy(out, in, bytes);
+    return true;
+}
+
 // Byte 3 of every slot.
 SSE41 inline __m128i alphaBytes(__m128i v) { return _mm_and_si128(v, _mm_set1_epi32(int(0xFF000000u))); }
 
@@ -110,7 +117,9 @@ SSE41 void haloRow(const uint8_t* in, const uint8_t* mask, const uint8_t* glow, 
                                    look.key[2] * look.blendIn, 0);
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
-        const __m128i masks = load16(mask + i), levels = levels16(glow + i, gain).bytes;
+        const __m128i masks = load16(mask + i);
+        if (look.blendIn == 0 && copiedAsObjects(masks, in + i * Ch, out + i * Ch, 16 * Ch)) continue;
+        const __m128i levels = levels16(glow + i, gain).bytes;
         for (int g = 0; g < 4; ++g) {
             const size_t at = (i + 4 * size_t(g)) * Ch;
             const __m128i v = load4<Ch>(in + at);
@@ -144,6 +153,7 @@ SSE41 void twoHaloRow(const uint8_t* in, const uint8_t* mask, const uint8_t* glo
     size_t i = 0;
     for (; i + 16 <= pixels; i += 16) {
         const __m128i masks = load16(mask + i);
+        if (copiedAsObjects(masks, in + i * Ch, out + i * Ch, 16 * Ch)) continue;
         const Levels level1 = levels16(glow1 + i, gain1), level2 = levels16(glow2 + i, gain2);
         const __m128i mean = narrow({_mm_srli_epi16(_mm_add_epi16(level1.words.lo, level2.words.lo), 1),
                                      _mm_srli_epi16(_mm_add_epi16(level1.words.hi, level2.words.hi), 1)});

@@ -189,17 +189,17 @@ TEST_P(BoxBlurPaths, ParallelPassAndOutsideRadii) {
     EXPECT_EQ(rows(blur, src, h, INT32_MIN), h0);
 }
 
-// Two walks in their own lanes, side by side over the same columns with
-// their own radii, each give the line step's bytes.
-TEST_P(BoxBlurPaths, WalksInTwoLanes) {
+// Two walks side by side over the same unit of columns, each with its own
+// plane and radius, give the line step's bytes; a plane without pixels is
+// served without a column.
+TEST_P(BoxBlurPaths, TwoWalksSideBySide) {
     const int w = 150, h = 160;
-    BoxBlur blur(w, h, 2);
+    BoxBlur blur(w, h);
     const Plane a = noise(size_t(w) * h, 3), b = noise(size_t(w) * h, 4, true);
     Plane da(a.size(), 0xAB), db(b.size(), 0xAB);
-    for (int64_t x0 : {0, 64, 128}) {
-        const int64_t x1 = std::min<int64_t>(x0 + 64, w);
-        BoxBlur::ColumnWalk first(blur, 0, a.data(), da.data(), x0, x1, 2);
-        BoxBlur::ColumnWalk second(blur, 1, b.data(), db.data(), x0, x1, 141);
+    for (int64_t u = 0; u < blur.columnUnits(); ++u) {
+        BoxBlur::ColumnWalk first(blur, a.data(), da.data(), blur.unitStart(u), blur.unitStart(u + 1), 2);
+        BoxBlur::ColumnWalk second(blur, b.data(), db.data(), blur.unitStart(u), blur.unitStart(u + 1), 141);
         for (int y = 0; y < h; ++y) {
             first.nextRow();
             second.nextRow();
@@ -207,6 +207,7 @@ TEST_P(BoxBlurPaths, WalksInTwoLanes) {
     }
     EXPECT_EQ(da, lineStepColumns(a, w, h, 2));
     EXPECT_EQ(db, lineStepColumns(b, w, h, 141));
+    EXPECT_EQ(BoxBlur(INT32_MAX, 0).columnUnits(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Path, BoxBlurPaths, ::testing::Values(false, true),

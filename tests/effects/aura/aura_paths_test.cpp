@@ -12,7 +12,8 @@ namespace {
 
 // Frames of a few runs each: pixels near black (space under most
 // thresholds) and random ones, under random parameters whose key colour is
-// mostly black, and NaN parameters in the last set.
+// mostly black, and NaN parameters in the last set; rendered in place and
+// into an output of their own.
 template <class E>
 Bytes renderOnPath(bool generic) {
     if (generic) overrideCpuFeatures(cpuFeatures() & ~kCpuSse41);
@@ -31,10 +32,17 @@ Bytes renderOnPath(bool generic) {
                 Bytes frame(size_t(w) * size_t(h) * size_t(ch));
                 for (int t = 0; t < 3; ++t) {
                     for (size_t i = 0; i < frame.size(); ++i) {
-                        const bool run = (i / size_t(ch * 7) + size_t(t)) % 3 == 0;
+                        // Runs of 7, 20 and 33 pixels: some of sixteen objects and more.
+                        const bool run = (i / size_t(ch * (7 + 13 * t)) + size_t(t)) % 3 == 0;
                         frame[i] = run ? uint8_t(rng()) : uint8_t(rng() % 24);
                     }
-                    const Bytes out = rig.run(frame);
+                    // In place, and from the input into an output of its own.
+                    Bytes out = t == 1 ? Bytes(frame.size(), 0x5A) : rig.run(frame);
+                    if (t == 1) {
+                        void* inputs[1] = {frame.data()};
+                        ProcessFrameCopyStruct copy{1, inputs, out.data()};
+                        EXPECT_EQ(rig.obj.processFrameCopy(&copy), FF_SUCCESS);
+                    }
                     outs.insert(outs.end(), out.begin(), out.end());
                 }
             }
