@@ -214,11 +214,12 @@ TEST(MirrorWait1Paths, FramesAndStateAlike) {
     });
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VYR_ASAN 1
+// The sanitizers' allocators reserve address space of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYR_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYR_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VYR_SANITIZED 1
 #endif
 #endif
 
@@ -238,7 +239,7 @@ TEST(MirrorWait1Ring, RingThatCannotBeHadFailsTheInstance) {
     } else {
 #if defined(_WIN32)
         GTEST_SKIP() << "no address-space limit to set";
-#elif defined(VYR_ASAN)
+#elif defined(VYR_SANITIZED)
         GTEST_SKIP() << "the sanitizer's allocator reserves its own address space";
 #else
         // In a fresh process (the OpenMP runtime does not survive a fork).
