@@ -297,6 +297,7 @@ TEST_P(Every, RendersIntoAnOutputThatOverlapsItsInput) {
     const std::vector<uint8_t> expected = render(w, h, FF_DEPTH_32, 1, true);
     for (long shift : {4L, -4L, 1L, -7L, long(n / 2), -long(n / 2)}) {
         for (bool frameSet : {false, true}) {
+            if (frameSet && !GetParam().offersFrameSets) continue;  // no function code 16
             std::vector<uint8_t> buffer(n + size_t(std::labs(shift)), 0x77);
             uint8_t* in = buffer.data() + (shift < 0 ? -shift : 0);
             uint8_t* out = buffer.data() + (shift > 0 ? shift : 0);
