@@ -122,7 +122,9 @@ void BM_blend(benchmark::State& state, vyr::CompOp op, Format f) {
 
 // processFrame through plugMain on a clip of a few frames, each processed in
 // place in turn: no copy in the loop, and the effect's state keeps moving.
-void BM_plugin(benchmark::State& state, std::string name, Format f) {
+// With changing, parameter 0 takes a new value before every frame, so that
+// whatever an effect rebuilds on a change is rebuilt each time.
+void BM_plugin(benchmark::State& state, std::string name, Format f, bool changing) {
     const vyr::test::LoadedPlugin plugin(name);
     if (!plugin.ok() || plugin.callU(vyr::FF_INITIALISE, 0) != vyr::FF_SUCCESS) {
         state.SkipWithError("cannot load the plug-in");
@@ -147,6 +149,7 @@ void BM_plugin(benchmark::State& state, std::string name, Format f) {
     frames.reserve(1 << 16);
     const auto start = Clock::now();
     for (auto _ : state) {
+        if (changing) plugin.setParameter(instance, 0, float(i % 2) * 0.25f + 0.5f);
         const auto t0 = Clock::now();
         if (plugin.processFrame(instance, clip[i++ % kClipFrames]) != vyr::FF_SUCCESS) {
             state.SkipWithError("processFrame failed");
@@ -211,7 +214,9 @@ int main(int argc, char** argv) {
     for (const char* name : {VYR_PLUGIN_NAMES}) {
         for (const Format& f : {kVga3, kVga4, kHd3, kHd4})
             configure(benchmark::RegisterBenchmark((std::string(name) + "/" + label(f)).c_str(), BM_plugin,
-                                                   std::string(name), f));
+                                                   std::string(name), f, false));
+        configure(benchmark::RegisterBenchmark((std::string(name) + "/changing/" + label(kHd4)).c_str(), BM_plugin,
+                                               std::string(name), kHd4, true));
     }
 
     if (busy > 0) benchmark::AddCustomContext("busy background processes", std::to_string(busy));

@@ -36,14 +36,11 @@ void storeParam(ParamSlot& slot, float value) {
     std::atomic_ref<float>(slot.value).store(value, std::memory_order_relaxed);
 }
 
-namespace {
-template <class Real>
-int32_t truncateToInt32(Real product) {
+int32_t truncateToInt32(double v) {
     // Written so that NaN fails the test as well.
-    if (!(product > Real(-2147483649.0) && product < Real(2147483648.0))) return INT32_MIN;
-    return static_cast<int32_t>(product);
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
-}  // namespace
 
 int32_t scaleParam(float v, float k) {
     const float product = v * k;

@@ -52,6 +52,10 @@ float loadParam(const ParamSlot& slot);
 void storeParam(ParamSlot& slot, float value);
 float clampParam(float v);
 
+// v truncated toward zero; NaN or a value outside int32 gives INT32_MIN
+// (0x80000000). Every float is a double exactly, so floats take it too.
+int32_t truncateToInt32(double v);
+
 // The integer form of a clamped value: v * k in single precision, truncated
 // toward zero. NaN or a product outside int32 gives INT32_MIN (0x80000000).
 int32_t scaleParam(float v, float k);

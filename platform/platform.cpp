@@ -6,6 +6,11 @@
 #endif
 #include <cstdio>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #include <xmmintrin.h>
@@ -121,6 +126,18 @@ void showErrorBox(const char* text, const char* caption) {
 void setErrorBoxSink(ErrorBoxSink sink, void* context) {
     gSink = sink;
     gSinkContext = context;
+}
+
+void adviseHugePages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 }  // namespace vyr

@@ -2,6 +2,7 @@
 // the processor-feature word and the error box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -53,6 +54,11 @@ bool inForkedChild();
 // window and an OK button. On Linux one line "caption: text" on standard
 // error; it never blocks the host.
 void showErrorBox(const char* text, const char* caption);
+
+// Asks the system to back the whole pages of a large buffer, when they are
+// first touched, with huge pages where it offers them: a few faults in place
+// of thousands. Untouched memory still costs nothing. A no-op elsewhere.
+void adviseHugePages(void* data, size_t bytes);
 
 // Tests capture the boxes through this seam; a null sink restores stderr.
 using ErrorBoxSink = void (*)(const char* text, const char* caption, void* context);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,11 @@ namespace {
 // Every plug-in the build makes, by library name.
 struct PluginRow {
     std::string name;
+    bool offersFrameSets;  // function code 16
 };
+
+// The plug-ins whose highest function code is 15.
+const char* const kWithoutFrameSets[] = {"VyrMirrorSelf1"};
 
 // A deterministic moving clip: gradients, a travelling bright bar and a
 // varying alpha.
@@ -219,7 +224,24 @@ TEST_P(Every, SurvivesNonFiniteParameters) {
     }
 }
 
+TEST_P(Every, AnswersFrameSetsOnlyWhereItOffersThem) {
+    FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
+    ASSERT_NE(inst, nullptr);
+    CallerFrameSet caller(21, 9, 4);
+    StderrCapture boxes;
+    if (GetParam().offersFrameSets) {
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_SUCCESS);
+    } else {
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, &caller.set, inst), FF_FAIL);
+        EXPECT_EQ(p().callP(FF_PROCESSFRAMEMULTI, nullptr, inst), FF_FAIL);
+        EXPECT_EQ(boxes.text(), "") << "refused like an unknown code";
+        EXPECT_EQ(caller.out, std::vector<uint8_t>(caller.out.size(), 0x33)) << "nothing written";
+    }
+    EXPECT_EQ(p().deInstantiate(inst), FF_SUCCESS);
+}
+
 TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
+    if (!GetParam().offersFrameSets) GTEST_SKIP() << "no function code 16";
     FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
     ASSERT_NE(inst, nullptr);
     auto caller = std::make_unique<CallerFrameSet>(21, 9, 4);
@@ -237,6 +259,7 @@ TEST_P(Every, RendersACallersFrameSetAndLeavesItTheCallers) {
 }
 
 TEST_P(Every, RefusesAForeignFrameSet) {
+    if (!GetParam().offersFrameSets) GTEST_SKIP() << "no function code 16";
     FFInstanceID inst = p().instantiate(21, 9, FF_DEPTH_32);
     ASSERT_NE(inst, nullptr);
     struct Case { int w, h, c; } cases[] = {{21, 9, 3}, {20, 9, 4}, {21, 10, 4}};
@@ -274,6 +297,7 @@ TEST_P(Every, RendersIntoAnOutputThatOverlapsItsInput) {
     const std::vector<uint8_t> expected = render(w, h, FF_DEPTH_32, 1, true);
     for (long shift : {4L, -4L, 1L, -7L, long(n / 2), -long(n / 2)}) {
         for (bool frameSet : {false, true}) {
+            if (frameSet && !GetParam().offersFrameSets) continue;
             std::vector<uint8_t> buffer(n + size_t(std::labs(shift)), 0x77);
             uint8_t* in = buffer.data() + (shift < 0 ? -shift : 0);
             uint8_t* out = buffer.data() + (shift > 0 ? shift : 0);
@@ -333,7 +357,8 @@ TEST_P(Every, ExportsPlugMainOnly) {
 
 std::vector<PluginRow> builtPlugins() {
     std::vector<PluginRow> rows;
-    for (const char* name : {VYR_PLUGIN_NAMES}) rows.push_back({name});
+    for (const char* name : {VYR_PLUGIN_NAMES})
+        rows.push_back({name, std::ranges::none_of(kWithoutFrameSets, [&](std::string_view n) { return n == name; })});
     return rows;
 }
 

@@ -14,8 +14,10 @@
 #include "plugin_list.h"
 
 // The heap is measured where the C library can tell how much of it is in use,
-// and not under the sanitizers, which keep their own heap and leak check.
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// and not under the sanitizers, which keep their own heap and leak check. The
+// i386 build runs under emulation, where the soak would only repeat the
+// native one's finding at many times its cost.
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__i386__)
 #define VYR_NO_HEAP_MEASURE 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -65,7 +67,7 @@ class Soak : public testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, TenThousandLivesLeaveTheHeapAsFound) {
 #ifdef VYR_NO_HEAP_MEASURE
-    GTEST_SKIP() << "no measure of the heap in use here";
+    GTEST_SKIP() << "the heap is measured in the native x86-64 build";
 #endif
     LoadedPlugin p(GetParam());
     ASSERT_TRUE(p.ok()) << dlerror();

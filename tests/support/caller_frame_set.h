@@ -35,8 +35,18 @@ struct CallerFrameSet {
         set.in[0] = &inRecord;
         set.out[0] = &outRecord;
     }
-    std::vector<uint8_t> in, out, extra;
-    FrameImage inRecord{}, outRecord{};
+    // Makes it a set of two input images: image 1 of its own format, holding
+    // another pattern, or no data at all.
+    CallerFrameSet& withSecondInput(int w, int h, int c, bool data = true) {
+        in1 = pattern(size_t(w) * h * c, 6);
+        in1Record = FrameImage{kImageKind, c, data ? in1.data() : nullptr, w, h, nullptr, 0, 0};
+        set.inCount = 2;
+        set.in[1] = &in1Record;
+        return *this;
+    }
+
+    std::vector<uint8_t> in, out, extra, in1;
+    FrameImage inRecord{}, outRecord{}, in1Record{};
     FrameData set{};
 };
 

@@ -86,6 +86,13 @@ struct EffectRig {
     Bytes trail() const { return whole(fx.fTrailFrame); }
     Bytes prev() const { return whole(fx.fPrevFrame); }
 
+    // The mirror effects' state.
+    Bytes effectFrame() const { return whole(fx.fEffectFrame); }
+    Bytes ringFrame(int slot) const {
+        const uint8_t* frame = fx.fDelayRing.get() + size_t(slot) * frameBytes();
+        return Bytes(frame, frame + frameBytes());
+    }
+
     // The growth effect's state.
     Bytes state() const { return whole(fx.fStateFrame); }
     Bytes grow() const { return whole(fx.fGrowFrame); }
@@ -95,6 +102,12 @@ struct EffectRig {
     Bytes tiles() const { return whole(fx.fEffectFrame); }
     Bytes ringEntry(size_t i) const { return whole(fx.fDelayRing[i]); }
     int32_t ringSlot() const { return fx.fRingSlot; }
+
+    // The aura effects' planes, one byte per pixel.
+    Bytes plane(const FrameBuffer& buffer) const { return Bytes(buffer.get(), buffer.get() + fx.format().pixels()); }
+    Bytes keyMask() const { return plane(fx.fMask); }
+    Bytes blurH(int aura = 0) const { return plane(fx.fBlurH[aura]); }
+    Bytes glow(int aura = 0) const { return plane(fx.fGlow[aura]); }
 
     PlugObj obj;
     Effect& fx;
