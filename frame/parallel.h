@@ -124,16 +124,6 @@ void runPasses(const Steps&... steps) {
 #endif
 }
 
-// body(i) for every i in [0, count).
-template <class Body>
-void parallelFor(int64_t count, Body&& body, int64_t workPerItem = 1) {
-    runPasses(pass(
-        count, [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) body(i);
-        },
-        workPerItem));
-}
-
 // A pass that copies bytes: one thread cannot draw the memory bandwidth that a
 // frame of several megabytes needs.
 inline auto copyPass(void* dst, const void* src, size_t bytes) {
