@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "platform.h"
 
@@ -24,6 +26,27 @@ const double* sineAtPhaseZero() {
     return sines.data() + kSineReach;
 }
 
+// The table of one dimension. Every instance whose frames have that many
+// pixels across (or down) has the same one: they share it while any is alive.
+std::shared_ptr<const int32_t[]> tableFor(int32_t size, int32_t center) {
+    struct Made {
+        int32_t size, center;
+        std::weak_ptr<const int32_t[]> table;
+    };
+    static std::mutex lock;
+    static std::vector<Made> made;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::erase_if(made, [](const Made& m) { return m.table.expired(); });
+    for (const Made& m : made)
+        if (m.size == size && m.center == center)
+            if (auto table = m.table.lock()) return table;
+    const auto table = std::make_shared_for_overwrite<int32_t[]>(size_t(kReflectionTableCount));
+    const double* sine = sineAtPhaseZero() - center;
+    for (int32_t i = 0; i < kReflectionTableCount; ++i) table[size_t(i)] = reflectionEntry(sine[i], size);
+    made.push_back({size, center, table});
+    return table;
+}
+
 template <PhaseLimit L>
 SourceSpanFn spanFor() {
     return pickPath<SourceSpanFn>(sourceSpanGeneric<L>, VYR_SSE41(sourceSpanSse41<L>));
@@ -36,15 +59,8 @@ ReflectionMap::ReflectionMap(int32_t width, int32_t height, PhaseLimit limit)
       fHeight(height),
       fLimit(limit),
       fCenter(tableCenter(limit)),
-      fColumnTable(kReflectionTableCount),
-      fRowTable(kReflectionTableCount),
-      fSpan(limit == PhaseLimit::Modulo ? spanFor<PhaseLimit::Modulo>() : spanFor<PhaseLimit::Clamp>()) {
-    const double* sine = sineAtPhaseZero();
-    for (int32_t i = 0; i < kReflectionTableCount; ++i) {
-        const double s = sine[i - fCenter];
-        fColumnTable[size_t(i)] = reflectionEntry(s, width);
-        fRowTable[size_t(i)] = reflectionEntry(s, height);
-    }
-}
+      fColumnTable(tableFor(width, fCenter)),
+      fRowTable(tableFor(height, fCenter)),
+      fSpan(limit == PhaseLimit::Modulo ? spanFor<PhaseLimit::Modulo>() : spanFor<PhaseLimit::Clamp>()) {}
 
 }  // namespace vyr

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-#include "buffer.h"
 #include "wrap_math.h"
 
 namespace vyr {
@@ -32,10 +32,9 @@ double reflectionSine(int32_t k);
 // truncated, where half = size / 2 exactly, then kept within 0..size-1.
 inline int32_t reflectionEntry(double s, int32_t size) {
     const double half = size * 0.5;
-    int32_t v = int32_t(half * s + half);  // 0..size, since |s| <= 1
-    if (v < 0) v = 0;
-    if (v >= size - 1) v = size - 1;
-    return v;
+    // Clamped before truncation, which gives the same integer and lets a
+    // table be filled in vector registers.
+    return int32_t(std::max(std::min(half * s + half, double(size - 1)), 0.0));
 }
 
 // trunc(n / (b + 0.1)) in double precision; a quotient outside int32 gives
@@ -154,8 +153,8 @@ private:
     int32_t fWidth, fHeight;
     PhaseLimit fLimit;
     int32_t fCenter;
-    ZeroedArray<int32_t> fColumnTable;
-    ZeroedArray<int32_t> fRowTable;
+    std::shared_ptr<const int32_t[]> fColumnTable;
+    std::shared_ptr<const int32_t[]> fRowTable;
     SourceSpanFn fSpan;
 };
 

@@ -72,6 +72,18 @@ TEST(ReflectionTables, OnePixelDimensionIsAllZero) {
     }
 }
 
+// Instances of one format share their tables; a table lives while a map holds it.
+TEST(ReflectionTables, SharedByMapsOfOneDimensionAndLimit) {
+    const ReflectionMap clamp(640, 480, kClamp);
+    const ReflectionMap same(640, 480, kClamp), swapped(480, 640, kClamp), modulo(640, 480, kModulo);
+    EXPECT_EQ(same.columnTable(), clamp.columnTable());
+    EXPECT_EQ(same.rowTable(), clamp.rowTable());
+    EXPECT_EQ(swapped.rowTable(), clamp.columnTable());
+    EXPECT_EQ(swapped.columnTable(), clamp.rowTable());
+    EXPECT_NE(modulo.columnTable(), clamp.columnTable());  // centred one entry apart
+    EXPECT_EQ(modulo.columnTable()[tableCenter(kModulo) + 100], clamp.columnTable()[tableCenter(kClamp) + 100]);
+}
+
 TEST(ReflectionPhase, TopRowOfVgaUnderBothLimits) {
     // Row 0 of 480 rows: n = -240 * 256.
     const int32_t n = offsetNumerator(0, 480 / 2);
