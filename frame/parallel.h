@@ -1,7 +1,8 @@
-// The parallel loops of every plug-in, decided in one place. An effect states
-// a frame's work as passes in order; runPasses runs them all in one parallel
-// region, each pass finished on every thread before the next begins, its
-// items handed out in small chunks to whichever thread is free:
+// The parallel loops of every plug-in, decided in one place (parallel.cpp
+// holds the thread pool and why it is built so). An effect states a frame's
+// work as passes in order; runPasses runs them on all cores, each pass
+// finished before the next begins, its items handed out in small chunks to
+// whichever thread is free:
 //
 //     runPasses(pass(height, [&](int64_t y0, int64_t y1) { ... }, width),
 //               once([&] { ... }),
@@ -11,23 +12,16 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
-#include "platform.h"
-
 namespace vyr {
 
-// Below this much work (pixels or bytes) waking the thread team costs more
+// Below this much work (pixels or bytes) waking the thread pool costs more
 // than it saves; the passes then run on the calling thread. The fuzz build
-// lowers it, so that small frames go to the thread team too.
+// lowers it, so that small frames go to the pool too.
 #ifndef VYR_PARALLEL_MIN_WORK
 #define VYR_PARALLEL_MIN_WORK 16384
 #endif
@@ -60,6 +54,35 @@ Once<std::decay_t<Fn>> once(Fn&& fn) {
 
 namespace detail {
 
+// A step as the thread pool runs it: items [0, count) in chunks of `chunk`,
+// each chunk through run(body, begin, end).
+struct Step {
+    int64_t count;
+    int64_t chunk;
+    void (*run)(const void* body, int64_t begin, int64_t end);
+    const void* body;
+};
+
+// How much work (pixels or bytes) one chunk of a pass carries. Threads take
+// chunks one at a time, so a thread that loses its core to another process
+// holds up one chunk, not a share of the frame. The fuzz build makes chunks
+// small and odd, so that small frames are cut too.
+#ifndef VYR_PARALLEL_CHUNK_WORK
+#define VYR_PARALLEL_CHUNK_WORK 16384
+#endif
+constexpr int64_t kChunkWork = VYR_PARALLEL_CHUNK_WORK;
+
+template <class Body>
+Step stepOf(const Pass<Body>& p) {
+    return {std::max<int64_t>(p.count, 0), std::max<int64_t>(1, kChunkWork / std::max<int64_t>(p.workPerItem, 1)),
+            [](const void* body, int64_t begin, int64_t end) { (*static_cast<const Body*>(body))(begin, end); },
+            &p.body};
+}
+template <class Fn>
+Step stepOf(const Once<Fn>& s) {
+    return {1, 1, [](const void* fn, int64_t, int64_t) { (*static_cast<const Fn*>(fn))(); }, &s.fn};
+}
+
 template <class Body>
 int64_t workOf(const Pass<Body>& p) {
     return p.count > 0 ? p.count * std::max<int64_t>(p.workPerItem, 1) : 0;
@@ -69,60 +92,26 @@ int64_t workOf(const Once<Fn>&) {
     return 0;
 }
 
-// How much work (pixels or bytes) one chunk of a pass carries. Threads take
-// chunks one at a time from a shared counter, so a thread that loses its core
-// to another process holds up one chunk, not a fixed share of the frame. The
-// fuzz build makes chunks small and odd, so that small frames are cut too.
-#ifndef VYR_PARALLEL_CHUNK_WORK
-#define VYR_PARALLEL_CHUNK_WORK 16384
-#endif
-constexpr int64_t kChunkWork = VYR_PARALLEL_CHUNK_WORK;
-
-template <class Body>
-void runShare(const Pass<Body>& p, std::atomic<int64_t>& next) {
-    if (p.count <= 0) return;
-    const int64_t chunk = std::max<int64_t>(1, kChunkWork / std::max<int64_t>(p.workPerItem, 1));
-    for (;;) {
-        const int64_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
-        if (begin >= p.count) return;
-        p.body(begin, std::min(p.count, begin + chunk));
-    }
-}
-template <class Fn>
-void runShare(const Once<Fn>& s, std::atomic<int64_t>& next) {
-    if (next.fetch_add(1, std::memory_order_relaxed) == 0) s.fn();
-}
-
-inline void barrier() {
-#ifdef _OPENMP
-#pragma omp barrier
-#endif
-}
-
-template <class First, class... Rest>
-void runInOrder(std::atomic<int64_t>* next, const First& first, const Rest&... rest) {
-    runShare(first, *next);
-    if constexpr (sizeof...(Rest) > 0) {
-        barrier();
-        runInOrder(next + 1, rest...);
-    }
-}
+// Runs the steps in order, each finished before the next begins: on the
+// calling thread alone when `shared` is false, else on the thread pool too.
+void runSteps(const Step* steps, int count, bool shared);
 
 }  // namespace detail
 
 template <class... Steps>
 void runPasses(const Steps&... steps) {
     static_assert(sizeof...(Steps) > 0);
+    const detail::Step list[] = {detail::stepOf(steps)...};
     const int64_t work = std::max({detail::workOf(steps)...});
-    std::atomic<int64_t> next[sizeof...(Steps)] = {};
-#ifdef _OPENMP
-#pragma omp parallel if (work >= kParallelMinWork && !inForkedChild())
-    detail::runInOrder(next, steps...);
-#else
-    (void)work;
-    detail::runInOrder(next, steps...);
-#endif
+    detail::runSteps(list, int(sizeof...(Steps)), work >= kParallelMinWork);
 }
+
+// The threads that may serve one frame, the calling thread included.
+int threadCount();
+
+// Tests cap the threads that serve a frame (1: the calling thread alone);
+// 0 lifts the cap.
+void limitThreads(int threads);
 
 // A pass that copies bytes: one thread cannot draw the memory bandwidth that a
 // frame of several megabytes needs.

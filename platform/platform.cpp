@@ -1,12 +1,15 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 #if defined(__unix__)
 #include <pthread.h>
 #endif
 #include <cstdio>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -60,11 +63,6 @@ uint32_t probeFeatures() {
     return word;
 }
 
-// The OpenMP runtime's begin and end entry points. libgomp has none: the pair
-// is kept as a no-op so the entry point keeps its order of steps.
-void ompBegin(int /*flags*/) {}
-void ompEnd() {}
-
 #ifndef _WIN32
 __attribute__((constructor)) void onLoad() { libraryEntry(); }
 #endif
@@ -89,7 +87,7 @@ void restoreCpuFeatures() {
     gFeaturesKnown = true;
 }
 
-void libraryEntry() {
+void setFloatMode() {
     const uint32_t features = cpuFeatures();
 #if defined(__i386__) || defined(__x86_64__)
     if (features & kCpuSse) {
@@ -98,13 +96,25 @@ void libraryEntry() {
         _mm_setcsr(mxcsr);
     }
     if (features & kCpuSse41) _mm_setcsr(_mm_getcsr() | 0x8040u);
+#else
+    (void)features;
 #endif
-    ompBegin(0);
-    ompEnd();
+}
+
+void libraryEntry() {
+    setFloatMode();
 #if defined(__unix__)
     static const bool forkWatched = pthread_atfork(nullptr, nullptr, onForkChild) == 0;
     (void)forkWatched;
 #endif
+}
+
+int processorCount() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 bool inForkedChild() { return gForkedChild.load(std::memory_order_relaxed); }
@@ -144,9 +154,9 @@ void adviseHugePages(void* data, size_t bytes) {
 
 #ifdef _WIN32
 // Windows calls this for the process and for every thread that starts or ends
-// while the library is loaded, so each host thread and each OpenMP worker gets
-// the floating-point mode. The module is pinned on the first call: a host's
-// FreeLibrary must not unmap code that the OpenMP workers may still run.
+// while the library is loaded, so each host thread and each of the library's
+// workers gets the floating-point mode. The module is pinned on the first
+// call: a host's FreeLibrary must not unmap code that the workers still run.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
     vyr::libraryEntry();
     if (reason == DLL_PROCESS_ATTACH) {

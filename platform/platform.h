@@ -40,14 +40,22 @@ void overrideCpuFeatures(uint32_t features);
 void restoreCpuFeatures();
 
 // The steps of the library entry point: feature word, flush-to-zero and
-// denormals-are-zero on the calling thread, the OpenMP begin/end pair.
+// denormals-are-zero on the calling thread, the fork watch.
 // Runs as an ELF constructor when the library is loaded; on Windows DllMain
 // runs it on process and thread attach and detach.
 void libraryEntry();
 
+// Flush-to-zero and denormals-are-zero on the calling thread, where the
+// processor has them: the library entry point's first step, and the first
+// thing a thread of the library's own does.
+void setFloatMode();
+
+// The processors this process may run on.
+int processorCount();
+
 // True in a child process that a host forked after the library was loaded:
-// the OpenMP runtime's worker threads were not copied into it, so its
-// parallel loops must stay on the calling thread.
+// the library's worker threads were not copied into it, so its parallel
+// loops must stay on the calling thread.
 bool inForkedChild();
 
 // A message for the performer. On Windows a modal MessageBoxA with no owner

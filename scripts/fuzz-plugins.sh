@@ -30,8 +30,7 @@ fi
 if (($#)); then plugins=("$@"); else mapfile -t plugins <"$dir/plugins/plugins.txt"; fi
 work="$dir/work"
 mkdir -p "$work"
-# Idle OpenMP threads sleep; a small quarantine keeps freed memory in reuse.
-export OMP_WAIT_POLICY=passive
+# A small quarantine keeps freed memory in reuse.
 export ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -3,11 +3,11 @@
 # for the test inside a real host); a prepared machine pays only for the dpkg
 # check.
 set -euo pipefail
-# clang with its sanitizer and fuzzer runtimes and LLVM's OpenMP runtime: the
-# fuzzers and the thread-sanitizer build.
+# clang with its sanitizer and fuzzer runtimes: the fuzzers and the
+# thread-sanitizer build; llvm for the sanitizers' symbolizer.
 packages=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev libpng-dev qemu-user
   puredata-core gem xvfb libgl1-mesa-dri g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
-  clang libclang-rt-dev libomp-dev llvm)
+  clang libclang-rt-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,13 +20,8 @@ declare -A flags=(
   [win32]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/win32.cmake -DVYR_TESTS=OFF -DVYR_TOOLS=OFF"
   [win64]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/win64.cmake -DVYR_TOOLS=OFF"
 )
-# ThreadSanitizer with LLVM's OpenMP runtime and its OpenMP-aware checker
-# (archer), which tells the sanitizer how the thread team synchronises; the
-# runtime lies two folders above clang's resource folder. Without the checker
-# every frame would be reported, so the build fails when it is missing.
-archer="$(clang++ -print-resource-dir 2>/dev/null)/../../libarcher.so"
 declare -A environments=(
-  [tsan]="OMP_TOOL_LIBRARIES=$archer TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1"
+  [tsan]="TSAN_OPTIONS=halt_on_error=1"
 )
 
 # Wine for the win64 tests: one server for the whole ctest run, started
@@ -59,11 +54,6 @@ for build in x64 i386 sanitize tsan win32 win64; do
      ! cmake --build "$dir" -j"$jobs" >"$dir.build.log" 2>&1; then
     cat "$dir.configure.log" "$dir.build.log" 2>/dev/null | tail -40
     echo "$build: build failed"
-    status=1 failed=$((failed + 1))
-    continue
-  fi
-  if [ "$build" = tsan ] && [ ! -f "$archer" ]; then
-    echo "$build: no OpenMP-aware checker at $archer"
     status=1 failed=$((failed + 1))
     continue
   fi

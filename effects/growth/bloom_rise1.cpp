@@ -5,22 +5,14 @@
 
 #include "parallel.h"
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 namespace vyr {
 namespace {
 
-// One band of rows for each thread that serves a frame, and bands of eight
-// rows or more, so that the bands' spread rows stay a fraction of a frame.
+// Four bands of rows for each thread that serves a frame, so that a thread
+// that loses its core holds up a small part of it, and bands of eight rows or
+// more, so that the bands' spread rows stay a fraction of a frame.
 int bandCount(const VideoFormat& f) {
-#ifdef _OPENMP
-    const int threads = omp_get_max_threads();
-#else
-    const int threads = 1;
-#endif
-    return std::max(1, std::min(threads, f.height / 8));
+    return std::max(1, std::min(4 * threadCount(), f.height / 8));
 }
 
 }  // namespace

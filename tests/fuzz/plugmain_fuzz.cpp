@@ -15,7 +15,6 @@
 // alike and can be compared. Caller buffers have exactly the size their records
 // claim and are freed after the call.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "freeframe.h"
+#include "parallel.h"
 #include "platform.h"
 
 extern "C" vyr::FFMixed plugMain(uint32_t code, vyr::FFMixed value, vyr::FFInstanceID instance);
@@ -605,7 +605,7 @@ struct Session {
         const size_t shift = lane->bytes > 1 ? in.ConsumeIntegralInRange<size_t>(1, lane->bytes - 1) : 0;
         std::vector<uint8_t> outputs[kLaneSize];
         for (int k = 0; k < kLaneSize; ++k) {
-            omp_set_num_threads(threadTurn < 3 ? 1 + (k + threadTurn) % 3 : 1);
+            limitThreads(threadTurn < 3 ? 1 + (k + threadTurn) % 3 : 1);
             const int path = (k + turn) % 3;
             Holdings h;
             FFMixed r{};
@@ -648,7 +648,7 @@ struct Session {
             h.expectUnchanged(code, "the caller's input was written");
             outputs[k].assign(result, result + lane->bytes);
         }
-        omp_set_num_threads(1);
+        limitThreads(1);
         for (int k = 1; k < kLaneSize; ++k)
             expect(outputs[k] == outputs[0], "the paths, code paths, thread counts or frame layouts gave other bytes", 0);
         checkSlots(*lane, true);
@@ -796,7 +796,7 @@ struct Session {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setErrorBoxSink([](const char*, const char*, void*) { ++gBoxes; }, nullptr);
-    omp_set_num_threads(1);
+    limitThreads(1);
     facts();
     return 0;
 }

@@ -2,7 +2,10 @@
 // names the input pixel it shows, since the input frame spells out each
 // pixel's own coordinates.
 #include <gtest/gtest.h>
-#include <omp.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <string>
@@ -159,22 +162,31 @@ TEST(InterfaceKaleidoscope, NoAmountGivesTheInput) {
     }
 }
 
+#ifndef _WIN32  // Windows has no fork
 // A frame of 15 rows is mapped on the calling thread, one of 16 rows (and
-// enough columns) on all; each gives the same pixels as a single thread does.
+// enough columns) on all; each gives the same pixels as a single thread does:
+// as a forked child, whose plug-ins keep to the calling thread, renders it.
 TEST(InterfaceKaleidoscope, RowsBelowAndAtTheForkLimit) {
     for (const ExpectedDescriptor& e : kRingPlugins) {
         LoadedPlugin p(e.name);
         ASSERT_TRUE(p.ok()) << dlerror();
         for (int h : {15, 16}) {
             SCOPED_TRACE(testing::Message() << e.name << ", " << h << " rows");
-            const int threads = omp_get_max_threads();
-            omp_set_num_threads(1);
-            const Bytes serial = render(p, 1500, h, 4, {}, false).frame;
-            omp_set_num_threads(threads);
-            EXPECT_EQ(render(p, 1500, h, 4, {}, false).frame, serial);
+            const Bytes shared = render(p, 1500, h, 4, {}, false).frame;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                alarm(60);
+                _exit(render(p, 1500, h, 4, {}, false).frame == shared ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "one thread rendered other bytes";
         }
     }
 }
+#endif
 
 // The map follows a change of parameters and returns with them.
 TEST(InterfaceKaleidoscope, MapFollowsParameterChanges) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "freeframe.h"
+#include "parallel.h"
 #include "platform.h"
 #include "plug_obj.h"
 #include "plugin.h"
@@ -36,7 +36,7 @@ inline Bytes pixels(const Bytes& pixel, int n) {
 }
 
 // Six pixels for each thread of the pixel loop: four for a vector, two for the tail.
-inline const int kPathPixels = 6 * omp_get_max_threads();
+inline const int kPathPixels = 6 * threadCount();
 
 // One instance of an effect, made and fed through the real frame. Effect is
 // the effect itself or a test's probe of it, a subclass that makes the

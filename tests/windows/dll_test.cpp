@@ -1,6 +1,6 @@
 // What a plug-in DLL does for its host beyond plugMain: its entry point sets
 // the floating-point mode for every thread, and the DLL stays mapped when a
-// host frees it (the OpenMP workers may outlive the call).
+// host frees it (its worker threads outlive the call).
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 

@@ -242,7 +242,7 @@ TEST(MirrorWait1Ring, RingThatCannotBeHadFailsTheInstance) {
 #elif defined(VYR_SANITIZED)
         GTEST_SKIP() << "the sanitizer's allocator reserves its own address space";
 #else
-        // In a fresh process (the OpenMP runtime does not survive a fork).
+        // In a fresh process (the worker threads do not survive a fork).
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         const auto cappedMake = [&] {
             const rlimit cap{rlim_t(3) << 30, rlim_t(3) << 30};
