@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +67,33 @@ bool spinFor(const Ready& ready) {
         if (std::chrono::steady_clock::now() >= until) return ready();
     }
 }
+
+// Where threads sleep until a condition holds. A thread that makes the
+// condition true calls wakeAll, which costs one atomic load while nobody
+// sleeps. (Not std::atomic::wait: without futexes, as on Windows, the
+// library's version of it can miss a wake-up.) The condition's own atomics are
+// sequentially consistent, as the sleeper count is: either the waker sees a
+// sleeper or the sleeper sees the condition.
+class Sleepers {
+public:
+    template <class Ready>
+    void waitUntil(const Ready& ready) {
+        std::unique_lock<std::mutex> hold(fLock);
+        fCount.fetch_add(1);
+        while (!ready()) fWake.wait(hold);
+        fCount.fetch_sub(1);
+    }
+    void wakeAll() {
+        if (fCount.load() == 0) return;
+        { const std::lock_guard<std::mutex> hold(fLock); }
+        fWake.notify_all();
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::atomic<int> fCount{0};
+};
 
 void runSerially(const Step* steps, int count) {
     for (int s = 0; s < count; ++s)
@@ -111,8 +139,8 @@ public:
         fFirst[count] = first;
         fDone.store(0, std::memory_order_relaxed);
         fClaim.store(uint64_t(first) << 32, std::memory_order_release);
-        fWake.fetch_add(1, std::memory_order_release);
-        fWake.notify_all();
+        fWake.fetch_add(1);
+        fIdle.wakeAll();
 
         fOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
         serve();
@@ -136,19 +164,18 @@ private:
         }
         // Every worker is running before the first job: none is still being
         // set up (inside the system's allocator, say) when the host forks.
-        for (int ready; (ready = fReady.load(std::memory_order_acquire)) < fStartedWorkers;)
-            fReady.wait(ready, std::memory_order_acquire);
+        fWaiting.waitUntil([&] { return fReady.load() >= fStartedWorkers; });
     }
 
     void work(int index, uint32_t seen) {
         setFloatMode();
         fWorkerIds[index].store(std::this_thread::get_id(), std::memory_order_relaxed);
-        fReady.fetch_add(1, std::memory_order_release);
-        fReady.notify_all();
+        fReady.fetch_add(1);
+        fWaiting.wakeAll();
         for (;;) {
-            if (!spinFor([&] { return fWake.load(std::memory_order_acquire) != seen; }))
-                fWake.wait(seen, std::memory_order_acquire);
-            seen = fWake.load(std::memory_order_acquire);
+            const auto woken = [&] { return fWake.load() != seen; };
+            if (!spinFor(woken)) fIdle.waitUntil(woken);
+            seen = fWake.load();
             const int limit = gLimit.load(std::memory_order_relaxed);
             if (limit <= 0 || index < limit - 1) serve();
         }
@@ -178,13 +205,12 @@ private:
         const int64_t begin = int64_t(chunk - fFirst[s]) * step.chunk;
         step.run(step.body, begin, std::min(step.count, begin + step.chunk));
         // The chunk that ends a step wakes whoever waits for it.
-        if (fDone.fetch_add(1, std::memory_order_acq_rel) + 1 == stepEnd) fDone.notify_all();
+        if (fDone.fetch_add(1) + 1 == stepEnd) fWaiting.wakeAll();
     }
 
     void waitDone(uint32_t target) {
-        if (spinFor([&] { return fDone.load(std::memory_order_acquire) >= target; })) return;
-        for (uint32_t done; (done = fDone.load(std::memory_order_acquire)) < target;)
-            fDone.wait(done, std::memory_order_acquire);
+        const auto reached = [&] { return fDone.load() >= target; };
+        if (!spinFor(reached)) fWaiting.waitUntil(reached);
     }
 
     const int fWanted;
@@ -200,6 +226,8 @@ private:
     std::atomic<uint64_t> fClaim{0};  // chunks in the job << 32 | next chunk to claim
     std::atomic<uint32_t> fDone{0};   // chunks of the job finished
     std::atomic<uint32_t> fWake{0};   // one more for every job
+    Sleepers fIdle;                   // workers between jobs
+    Sleepers fWaiting;                // threads waiting for a step's end, or the caller for the workers' start
 };
 
 }  // namespace
