@@ -42,7 +42,8 @@ std::shared_ptr<const int32_t[]> tableFor(int32_t size, int32_t center) {
             if (auto table = m.table.lock()) return table;
     const auto table = std::make_shared_for_overwrite<int32_t[]>(size_t(kReflectionTableCount));
     const double* sine = sineAtPhaseZero() - center;
-    for (int32_t i = 0; i < kReflectionTableCount; ++i) table[size_t(i)] = reflectionEntry(sine[i], size);
+    int32_t* entry = table.get();
+    for (int32_t i = 0; i < kReflectionTableCount; ++i) entry[i] = reflectionEntry(sine[i], size);
     made.push_back({size, center, table});
     return table;
 }
