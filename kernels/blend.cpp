@@ -77,11 +77,18 @@ ComposeRowFn composeRow() { return pickPath<ComposeRowFn>(composeRowGeneric, VYR
 void MixRows::operator()(int64_t y0, int64_t y1) const {
     const ptrdiff_t step = ptrdiff_t(width) * channels;
     if (!row) {
-        // No pixel size that a mix serves: dst keeps src1's bytes.
+        // dst keeps src1's bytes: a copy, or nothing in place.
         if (dst != src1) std::memmove(dst + y0 * step, src1 + y0 * step, size_t(step) * size_t(y1 - y0));
         return;
     }
     for (int64_t y = y0; y < y1; ++y) row(src1 + y * step, src2 + y * step, dst + y * step, size_t(width), channels, k, alpha);
+}
+
+void MixRows::pixels(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t n) const {
+    if (row)
+        row(s1, s2, d, n, channels, k, alpha);
+    else if (d != s1)
+        std::memmove(d, s1, n * size_t(channels));
 }
 
 MixRows prepareMix(ComposeRowFn row, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int width, int channels,
@@ -97,6 +104,9 @@ MixRows prepareMix(ComposeRowFn row, uint8_t* dst, const uint8_t* src1, const ui
     const uint8_t alpha1 = uint8_t(255u - uint32_t(amount));
     // An unknown operator composes nothing: dst keeps src1's copy.
     if (!coeffsFor(channels == 4 ? int(compOp4) : int(compOver), alpha1, alpha2, m.k)) m.k = {255, 0, 255};
+    // A mix that gives src1's bytes back (an amount of 0) is a copy, or
+    // nothing at all in place.
+    if (m.k.c2 == 0 && m.k.c1 == m.k.divisor && (channels == 3 || m.alpha == AlphaByte::FromSrc1)) m.row = nullptr;
     return m;
 }
 

@@ -70,7 +70,8 @@ void composeRowSse41(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t pi
 // The row routine for this processor and build.
 ComposeRowFn composeRow();
 
-// One frame's mix, ready to run over bands of rows.
+// One frame's mix, ready to run over bands of rows; without a row routine
+// dst becomes src1's bytes.
 struct MixRows {
     ComposeRowFn row;
     Coeffs k;
@@ -81,6 +82,8 @@ struct MixRows {
     int width;
     int channels;
     void operator()(int64_t y0, int64_t y1) const;
+    // n pixels of any two sources into d, which may be s1.
+    void pixels(const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t n) const;
 };
 
 MixRows prepareMix(ComposeRowFn row, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int width, int channels,

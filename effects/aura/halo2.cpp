@@ -24,7 +24,7 @@ void Halo2::render(const FrameView& f) {
             uint8_t* prev = fPrevFrame.get() + at;
             std::memcpy(input, f.in + at, n * ch);
             fRows.halo(input, fMask.get() + i, fGlow[0].get() + i, out, n, f.channels, look);
-            mix.row(out, prev, out, n, f.channels, mix.k, mix.alpha);
+            mix.pixels(out, prev, out, n);
             std::memcpy(prev, input, n * ch);
         }
     });

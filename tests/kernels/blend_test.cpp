@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -256,6 +260,26 @@ TEST(Blend, InPlaceEqualsSeparateBuffers) {
                 EXPECT_EQ(s1, d) << ch << " bytes, op " << op;
             }
 }
+
+#ifdef __linux__
+// A mix that gives src1 back in place does not touch the frame: it runs on a
+// read-only frame without a fault.
+TEST(Blend, MixThatChangesNoByteIsNotRun) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), bytes = 4 * page;
+    struct Case { int channels; CompOp op; bool keepAlpha; } cases[] = {
+        {4, compOver, true}, {4, compPlus, true}, {3, compOver, false}, {3, compAtop, true}};
+    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    auto* frame = static_cast<uint8_t*>(mem);
+    std::vector<uint8_t> other(bytes, 9);
+    for (size_t i = 0; i < bytes; ++i) frame[i] = uint8_t(i * 13);
+    ASSERT_EQ(mprotect(mem, bytes, PROT_READ), 0);
+    const int w = 64, h = int(bytes / (64 * 4));
+    for (const Case& c : cases) blendByAmount(frame, frame, other.data(), w, h, c.channels, 0, c.keepAlpha, c.op);
+    EXPECT_EQ(frame[bytes - 1], uint8_t((bytes - 1) * 13));
+    munmap(mem, bytes);
+}
+#endif
 
 TEST(Blend, EmptyImageWritesNothing) {
     std::vector<uint8_t> s1(64, 1), s2(64, 2), d(64, 0x5A);
