@@ -1,6 +1,7 @@
 // Timings of the mix and of whole plug-in frames, each reported beside a
 // memcpy of the same frame: counter x_memcpy = time per frame / memcpy time.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -99,6 +100,12 @@ std::vector<uint8_t> clipFrame(const Format& f, int index) {
     return frame;
 }
 
+// Bytes the process's heap holds now.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_memcpy(benchmark::State& state, Format f) {
     std::vector<uint8_t> src(f.bytes(), 1), dst(f.bytes(), 2);
     const auto start = Clock::now();
@@ -131,6 +138,7 @@ void BM_plugin(benchmark::State& state, std::string name, Format f, bool changin
         return;
     }
     const uint32_t depth = f.channels == 4 ? vyr::FF_DEPTH_32 : vyr::FF_DEPTH_24;
+    const size_t heapBefore = heapInUse();
     vyr::FFInstanceID instance = plugin.instantiate(uint32_t(f.width), uint32_t(f.height), depth);
     if (!instance) {
         state.SkipWithError("instantiate failed");
@@ -143,6 +151,9 @@ void BM_plugin(benchmark::State& state, std::string name, Format f, bool changin
     // First touch of the effect's buffers, a delay ring's every entry included.
     constexpr int kWarmFrames = 70;
     for (int i = 0; i < kWarmFrames; ++i) plugin.processFrame(instance, clip[size_t(i % kClipFrames)]);
+    // What an instance holds, in frames (the clip's four frames not counted).
+    state.counters["frames_held"] =
+        double(heapInUse() - heapBefore - size_t(kClipFrames) * f.bytes()) / double(f.bytes());
 
     size_t i = 0;
     std::vector<double> frames;  // seconds of each frame
