@@ -13,7 +13,10 @@
 //   that is the only wait inside a job.
 // - A thread that has to wait spins briefly (work in flight ends within a
 //   chunk's time, about 10 us) and then sleeps, so that waiting threads never
-//   hold a core that the host needs.
+//   hold a core that the host needs. Medians at 1920 x 1080 x 32 in memcpy
+//   times, unloaded / beside two busy processes, for spins of 0, 50 and
+//   400 us: BeamPulse1 1.64/1.74, 1.33/1.66, 1.03/1.82; MirrorSelf1
+//   4.60/5.23, 3.40/5.09, 3.73/5.86; Halo2 1.79/2.54, 1.29/1.89, 1.47/2.18.
 // - One worker for every processor the process may run on, beside the calling
 //   thread, started on the first frame that is shared; they live as long as
 //   the process (the library stays mapped, see plugins/CMakeLists.txt).
