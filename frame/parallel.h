@@ -65,10 +65,14 @@ struct Step {
 
 // How much work (pixels or bytes) one chunk of a pass carries. Threads take
 // chunks one at a time, so a thread that loses its core to another process
-// holds up one chunk, not a share of the frame. The fuzz build makes chunks
-// small and odd, so that small frames are cut too.
+// holds up one chunk, not a share of the frame. Against chunks of 16384 at
+// 1920 x 1080 x 32 (medians in memcpy times, unloaded / beside two busy
+// processes): TrailDecay1 0.97/1.57 against 1.17/1.65, MirrorSelf1 3.73/4.93
+// against 4.27/5.86, Halo1 1.19/1.69 against 1.21/1.90, RingsMosaic3
+// 1.44/1.94 against 1.26/1.75. The fuzz build makes chunks small and odd, so
+// that small frames are cut too.
 #ifndef VYR_PARALLEL_CHUNK_WORK
-#define VYR_PARALLEL_CHUNK_WORK 16384
+#define VYR_PARALLEL_CHUNK_WORK 4096
 #endif
 constexpr int64_t kChunkWork = VYR_PARALLEL_CHUNK_WORK;
 
