@@ -4,15 +4,18 @@
 # (tests/fuzz/corpus) for a bounded time, a few plug-ins at once. Prints one
 # line "<plug-in>: passed" or "<plug-in>: failed" per plug-in; a failing
 # input is kept as build/fuzz/work/<plug-in>-crash-* and its log beside it.
+# With --runs N each plug-in runs until N inputs were tried instead (a long
+# run; S then bounds nothing).
 #
-#   scripts/fuzz-plugins.sh [--seconds S] [--parallel P] [plug-in ...]
+#   scripts/fuzz-plugins.sh [--seconds S | --runs N] [--parallel P] [plug-in ...]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
-seconds=15 parallel=4
+seconds=15 runs=-1 parallel=4
 while (($#)); do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2 seconds=0; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
     *) break ;;
   esac
@@ -34,12 +37,17 @@ mkdir -p "$work"
 export ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A long run shares the machine for hours: a unit waiting for a processor is
+# not yet a hang.
+timeout=10
+((runs > 0)) && timeout=60
+
 fuzz_one() {
   local name=$1 corpus="$work/$1"
   rm -rf "$corpus" "$work/$name"-crash-* "$work/$name"-leak-* "$work/$name"-timeout-* "$work/$name"-oom-*
   mkdir -p "$corpus"
   # New inputs go to the first folder; the seeds are only read.
-  "$dir/tests/fuzz/fuzz_$name" -max_len=512 -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
+  "$dir/tests/fuzz/fuzz_$name" -max_len=512 -timeout="$timeout" -rss_limit_mb=2048 -max_total_time="$seconds" -runs="$runs" \
     -print_final_stats=1 -artifact_prefix="$work/$name-" "$corpus" "$root/tests/fuzz/corpus" >"$work/$name.log" 2>&1
 }
 
