@@ -63,6 +63,13 @@ uint32_t probeFeatures() {
     return word;
 }
 
+// The processor's word, asked once: CPUID is slow inside a virtual machine,
+// and tests restore the word often.
+uint32_t probedFeatures() {
+    static const uint32_t word = probeFeatures();
+    return word;
+}
+
 #ifndef _WIN32
 __attribute__((constructor)) void onLoad() { libraryEntry(); }
 #endif
@@ -71,7 +78,7 @@ __attribute__((constructor)) void onLoad() { libraryEntry(); }
 
 uint32_t cpuFeatures() {
     if (!gFeaturesKnown.load(std::memory_order_acquire)) {
-        gFeatures.store(probeFeatures(), std::memory_order_relaxed);
+        gFeatures.store(probedFeatures(), std::memory_order_relaxed);
         gFeaturesKnown.store(true, std::memory_order_release);
     }
     return gFeatures.load(std::memory_order_relaxed);
@@ -83,7 +90,7 @@ void overrideCpuFeatures(uint32_t features) {
 }
 
 void restoreCpuFeatures() {
-    gFeatures = probeFeatures();
+    gFeatures = probedFeatures();
     gFeaturesKnown = true;
 }
 
