@@ -273,7 +273,7 @@ uint32_t fuzzIndex(FuzzedDataProvider& in) {
 }
 
 // A format from the bytes: mostly small and odd, sometimes large enough for
-// the thread team, sometimes empty, huge or of a refused depth.
+// the thread pool, sometimes empty, huge or of a refused depth.
 VideoInfoStruct fuzzFormat(FuzzedDataProvider& in) {
     static const uint32_t kEdges[] = {0,       1,           2,           3,          4097,       8191,
                                       46340,   46341,       65535,       65536,      1u << 20,   1u << 28,

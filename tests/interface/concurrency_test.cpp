@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Large enough that every frame is shared among the thread team.
+// Large enough that every frame is shared among the thread pool.
 constexpr uint32_t kWidth = 160, kHeight = 120;
 constexpr int kFrames = 4;
 

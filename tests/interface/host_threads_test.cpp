@@ -26,7 +26,7 @@ Bytes gradient(uint32_t w, uint32_t h, int c, int t) {
     return f;
 }
 
-// Frames large enough that the thread team serves them.
+// Frames large enough that the thread pool serves them.
 Bytes renderFrames(const LoadedPlugin& p, int frames) {
     FFInstanceID inst = p.instantiate(256, 128, FF_DEPTH_32);
     if (!inst) return {};
@@ -92,7 +92,7 @@ TEST_P(HostThreads, NaNWithTheBitsOfFailIsStoredAsQuietNaN) {
 
 #ifndef _WIN32  // Windows has no fork
 // After the host forks, the child renders the same bytes and does not hang,
-// though the thread team of the parent is not there.
+// though the worker threads of the parent are not there.
 TEST_P(HostThreads, RendersInAForkedChild) {
     const Bytes expected = renderFrames(plugin, 3);
     ASSERT_FALSE(expected.empty());

@@ -45,7 +45,7 @@ size_t heapInUse() {
 }
 
 // One life: a format of the cycle's own (odd sizes, both depths, now and then
-// one large enough for the thread team), every parameter set, then a frame
+// one large enough for the thread pool), every parameter set, then a frame
 // through processFrame, processFrameCopy and a caller's frame set.
 void live(const LoadedPlugin& p, int cycle, uint32_t params) {
     const bool large = cycle % 50 == 0;
