@@ -129,15 +129,13 @@ public:
         if (fStartedWorkers == 0) return runSerially(steps, count);
         // The job: its description first, then the claim counter that
         // publishes it, then the wake-up.
+        const auto chunksOf = [](int64_t items, int64_t chunk) { return (items + chunk - 1) / chunk; };
         uint32_t first = 0;
         for (int s = 0; s < count; ++s) {
             fSteps[s] = steps[s];
-            const int64_t chunks = (steps[s].count + steps[s].chunk - 1) / steps[s].chunk;
-            if (chunks > kMaxChunksPerStep) {
-                fSteps[s].chunk = (steps[s].count + kMaxChunksPerStep - 1) / kMaxChunksPerStep;
-            }
+            fSteps[s].chunk = std::max(steps[s].chunk, chunksOf(steps[s].count, kMaxChunksPerStep));
             fFirst[s] = first;
-            first += uint32_t((fSteps[s].count + fSteps[s].chunk - 1) / fSteps[s].chunk);
+            first += uint32_t(chunksOf(fSteps[s].count, fSteps[s].chunk));
         }
         fFirst[count] = first;
         fDone.store(0, std::memory_order_relaxed);

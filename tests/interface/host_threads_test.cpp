@@ -1,10 +1,6 @@
 // What a host's own threads and processes may do to a plug-in: set
 // parameters while a frame renders, and fork.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "forked_child.h"
 #include "plugin_host.h"
 #include "plugin_list.h"
 
@@ -96,16 +93,8 @@ TEST_P(HostThreads, NaNWithTheBitsOfFailIsStoredAsQuietNaN) {
 TEST_P(HostThreads, RendersInAForkedChild) {
     const Bytes expected = renderFrames(plugin, 3);
     ASSERT_FALSE(expected.empty());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(60);  // a hang ends the child with SIGALRM
-        _exit(renderFrames(plugin, 3) == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed: signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child rendered other bytes";
+    EXPECT_EQ(checkInForkedChild([&] { return renderFrames(plugin, 3) == expected; }), "")
+        << "the child rendered other bytes";
 }
 #endif
 

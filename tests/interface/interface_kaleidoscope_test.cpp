@@ -2,16 +2,13 @@
 // names the input pixel it shows, since the input frame spells out each
 // pixel's own coordinates.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "descriptor_check.h"
+#include "forked_child.h"
 #include "plugin_host.h"
 
 namespace vyr::test {
@@ -173,16 +170,8 @@ TEST(InterfaceKaleidoscope, RowsBelowAndAtTheForkLimit) {
         for (int h : {15, 16}) {
             SCOPED_TRACE(testing::Message() << e.name << ", " << h << " rows");
             const Bytes shared = render(p, 1500, h, 4, {}, false).frame;
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                alarm(60);
-                _exit(render(p, 1500, h, 4, {}, false).frame == shared ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "one thread rendered other bytes";
+            EXPECT_EQ(checkInForkedChild([&] { return render(p, 1500, h, 4, {}, false).frame == shared; }), "")
+                << "one thread rendered other bytes";
         }
     }
 }
