@@ -30,13 +30,15 @@
 namespace vyr {
 namespace {
 
-std::atomic<uint32_t> gFeatures{0};
+// A word set by overrideCpuFeatures, with kOverridden beside it; 0 when the
+// processor's own word stands.
+constexpr uint64_t kOverridden = uint64_t(1) << 32;
+std::atomic<uint64_t> gOverride{0};
 std::atomic<bool> gForkedChild{false};
 
 #if defined(__unix__)
 void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
 #endif
-std::atomic<bool> gFeaturesKnown{false};
 
 ErrorBoxSink gSink = nullptr;
 void* gSinkContext = nullptr;
@@ -77,22 +79,13 @@ __attribute__((constructor)) void onLoad() { libraryEntry(); }
 }  // namespace
 
 uint32_t cpuFeatures() {
-    if (!gFeaturesKnown.load(std::memory_order_acquire)) {
-        gFeatures.store(probedFeatures(), std::memory_order_relaxed);
-        gFeaturesKnown.store(true, std::memory_order_release);
-    }
-    return gFeatures.load(std::memory_order_relaxed);
+    const uint64_t override = gOverride.load(std::memory_order_relaxed);
+    return override & kOverridden ? uint32_t(override) : probedFeatures();
 }
 
-void overrideCpuFeatures(uint32_t features) {
-    gFeatures = features;
-    gFeaturesKnown = true;
-}
+void overrideCpuFeatures(uint32_t features) { gOverride = kOverridden | features; }
 
-void restoreCpuFeatures() {
-    gFeatures = probedFeatures();
-    gFeaturesKnown = true;
-}
+void restoreCpuFeatures() { gOverride = 0; }
 
 void setFloatMode() {
     const uint32_t features = cpuFeatures();
