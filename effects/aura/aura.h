@@ -16,7 +16,7 @@ constexpr uint8_t kObject = 255;
 // The background colour and how near a pixel must lie to it to be space.
 struct ColourKey {
     int32_t b, g, r;    // 0..255, compared with bytes 0, 1 and 2
-    int32_t threshold;  // 0..128, the largest distance per channel that is still space
+    int32_t threshold;  // 0..128, the largest distance per channel that is still space; below 0, none is
 };
 
 // Each colour byte is tested on its own, the threshold included; byte 3 takes no part.

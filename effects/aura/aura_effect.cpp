@@ -12,8 +12,10 @@ AuraEffect::AuraEffect(const EffectSetup& setup, int auras)
     }
 }
 
+// A NaN similarity scales to INT32_MIN: no pixel lies that near the key, so
+// every pixel is an object. A NaN key colour counts as 0.
 ColourKey AuraEffect::colourKey(int red, int green, int blue, int similarity) const {
-    return {integer(blue, 255), integer(green, 255), integer(red, 255), integer(similarity, 128)};
+    return {integer(blue, 255), integer(green, 255), integer(red, 255), scaled(similarity)};
 }
 
 void AuraEffect::keyRows(const FrameView& f, const ColourKey& key, Radii radii, int64_t y0, int64_t y1) const {

@@ -87,6 +87,10 @@ SSE41 inline __m128i alphaBytes(__m128i v) { return _mm_and_si128(v, _mm_set1_ep
 
 template <int Ch>
 SSE41 void keyRow(const uint8_t* in, uint8_t* mask, size_t pixels, const ColourKey& k) {
+    if (k.threshold < 0) {  // no distance is that small
+        std::memset(mask, kObject, pixels);
+        return;
+    }
     const __m128i key = _mm_set1_epi32(int(uint32_t(k.b) | uint32_t(k.g) << 8 | uint32_t(k.r) << 16));
     // Byte 3 may lie any distance from the key: its limit is 255.
     const __m128i limit = _mm_set1_epi32(int(uint32_t(k.threshold) * 0x010101u | 0xFF000000u));

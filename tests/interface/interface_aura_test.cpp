@@ -1,6 +1,7 @@
 // The colour-key aura plug-ins through their built libraries and plugMain only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,8 +155,8 @@ TEST(InterfaceAura, Halo1Thresholds) {
     }
 }
 
-// The Part's own use: one buffer as input and output image of a caller's
-// frame set renders as two buffers do.
+// In place: one buffer as input and output image of a caller's frame set
+// renders as two buffers do.
 TEST(InterfaceAura, Halo1InPlaceFrameSet) {
     LoadedPlugin p("VyrHalo1");
     ASSERT_TRUE(p.ok()) << dlerror();
@@ -200,6 +201,39 @@ TEST(InterfaceAura, Halo2HistoryIsTheRawInput) {
     EXPECT_NE(inPlace.in, raw);
     inst.set(kFeedback, 1.0f);
     EXPECT_EQ(inst.run(Bytes(raw.size(), 0)), raw);  // all space and black: the history's colours alone
+}
+
+// A NaN "Bkgr Similarity" keys no pixel as space, not even one of the key
+// colour: every pixel is an object, as under a key that no pixel matches
+// (white, similarity 0, over a frame without white). VyrHalo1 (blend-in 0)
+// and VyrHalo3 then give their input back.
+TEST(InterfaceAura, NanSimilarityKeysEveryPixelAsObject) {
+    struct Case {
+        const char* plugin;
+        uint32_t firstKey, similarity;  // "Bkgr Red", "Green", "Blue" follow the first
+        bool inputBack;
+    } cases[] = {{"VyrHalo1", 3, 6, true}, {"VyrHalo2", 3, 6, false}, {"VyrHalo3", 2, 5, true}};
+    for (const Case& c : cases) {
+        LoadedPlugin p(c.plugin);
+        ASSERT_TRUE(p.ok()) << dlerror();
+        for (int ch : {3, 4}) {
+            SCOPED_TRACE(std::string(c.plugin) + ", " + std::to_string(ch) + " bytes");
+            Instance nan(p, 37, 11, ch, {{c.similarity, std::nanf("")}});
+            Instance noMatch(p, 37, 11, ch,
+                             {{c.firstKey, 1.0f}, {c.firstKey + 1, 1.0f}, {c.firstKey + 2, 1.0f}, {c.similarity, 0.0f}});
+            for (int t = 0; t < 3; ++t) {
+                // A third black (the default key colour), the rest never white.
+                Bytes in(37 * 11 * size_t(ch), 0);
+                for (size_t i = 0; i < in.size(); ++i)
+                    in[i] = (i / size_t(ch)) % 37 % 3 == 0 ? 0 : uint8_t((i * 37 + size_t(t) * 11) % 255);
+                const Bytes out = nan.run(in);
+                EXPECT_EQ(out, noMatch.run(in)) << "frame " << t;
+                if (c.inputBack) {
+                    EXPECT_EQ(out, in) << "frame " << t;
+                }
+            }
+        }
+    }
 }
 
 // VyrHalo3 with its defaults beside a large object: both levels full, aura

@@ -194,12 +194,14 @@ TEST_P(Halo1Test, GlowLevelByGain) {
 }
 
 // Every value a parameter can take, NaN included, counts: a NaN parameter
-// acts as 0, so all-NaN parameters render as all-zero ones.
+// acts as 0, so all-NaN parameters render as all-zero ones. "Bkgr
+// Similarity" is the exception (a NaN there keys no pixel as space): it is 0
+// in both.
 TEST_P(Halo1Test, NanParametersActAsZero) {
     for (int ch : {3, 4}) {
         Rig nan(23, 5, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24), zero(23, 5, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24);
         for (int p = 0; p < P::kParamCount; ++p) {
-            nan.set(p, std::nanf(""));
+            nan.set(p, p == P::kBkgrSimilarity ? 0.0f : std::nanf(""));
             zero.set(p, 0.0f);
         }
         const Bytes in = scene(23, 5, ch, {0, 0, 0, 30}, {0, 1, 0, 40}, [](int x, int y) { return (x + y) % 7 == 0; });

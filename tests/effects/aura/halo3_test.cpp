@@ -62,12 +62,14 @@ TEST_P(Halo3Test, EachAuraHasItsRadius) {
     EXPECT_EQ(rig.blurH(1)[50], (255 * 704) >> 16);
 }
 
-// A NaN parameter acts as 0, in every row of the table.
+// A NaN parameter acts as 0, in every row of the table but "Bkgr
+// Similarity" (a NaN there keys no pixel as space), which is 0 in both.
 TEST_P(Halo3Test, NanParametersActAsZero) {
     for (int ch : {3, 4}) {
         Rig nan(kW, kH, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24), zero(kW, kH, ch == 4 ? FF_DEPTH_32 : FF_DEPTH_24);
         for (int p = 0; p < P::kParamCount; ++p) {
-            nan.set(p, p == P::kGlow1Adjust ? 0.14f : std::nanf(""));
+            const bool finite = p == P::kGlow1Adjust || p == P::kBkgrSimilarity;
+            nan.set(p, finite ? (p == P::kGlow1Adjust ? 0.14f : 0.0f) : std::nanf(""));
             zero.set(p, p == P::kGlow1Adjust ? 0.14f : 0.0f);
         }
         nan.set(P::kGlow1Red, 1.0f);
