@@ -169,13 +169,19 @@ void BM_plugin(benchmark::State& state, std::string name, Format f, bool changin
         frames.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     reportRatio(state, f.bytes(), start);
-    // The spread of single frames: what a performer sees as dropped frames.
+    // The spread of single frames: what a performer sees as dropped frames,
+    // in memcpy times and in milliseconds (a ratio alone moves with the cache).
     if (!frames.empty()) {
         std::sort(frames.begin(), frames.end());
         const double m = memcpySeconds(f.bytes());
-        state.counters["median"] = frames[frames.size() / 2] / m;
-        state.counters["p99"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)] / m;
-        state.counters["worst"] = frames.back() / m;
+        const std::pair<const char*, double> spread[] = {
+            {"median", frames[frames.size() / 2]},
+            {"p99", frames[std::min(frames.size() - 1, frames.size() * 99 / 100)]},
+            {"worst", frames.back()}};
+        for (const auto& [what, seconds] : spread) {
+            state.counters[what] = seconds / m;
+            state.counters[std::string(what) + "_ms"] = seconds * 1e3;
+        }
     }
     plugin.deInstantiate(instance);
     plugin.callU(vyr::FF_DEINITIALISE, 0);

@@ -51,6 +51,26 @@ fuzz_one() {
     -print_final_stats=1 -artifact_prefix="$work/$name-" "$corpus" "$root/tests/fuzz/corpus" >"$work/$name.log" 2>&1
 }
 
+# One plug-in's line from its fuzzer's exit status and log. A run that ended
+# short of the time or the count asked for did not do its work: it fails too.
+report() {
+  local name=$1 exit_status=$2 log="$work/$1.log" done_line executed seconds_run cov
+  done_line=$(grep -oE '^Done [0-9]+ runs in [0-9]+ second' "$log")
+  executed=$(awk '{print $2}' <<<"$done_line")
+  seconds_run=$(awk '{print $5}' <<<"$done_line")
+  cov=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')
+  if ((exit_status != 0)); then
+    grep -E 'invariant broken|ERROR:|SUMMARY:|Test unit written' "$log" | head -5
+    echo "$name: failed (log: $log)"
+    return 1
+  fi
+  if ((runs > 0 ? ${executed:-0} < runs : ${seconds_run:-0} < seconds)); then
+    echo "$name: failed (stopped after ${executed:-?} runs in ${seconds_run:-?} s; log: $log)"
+    return 1
+  fi
+  echo "$name: passed ($executed runs in $seconds_run s, $cov)"
+}
+
 status=0
 for ((i = 0; i < ${#plugins[@]}; i += parallel)); do
   batch=("${plugins[@]:i:parallel}")
@@ -60,16 +80,8 @@ for ((i = 0; i < ${#plugins[@]}; i += parallel)); do
     pids+=($!)
   done
   for j in "${!batch[@]}"; do
-    name=${batch[$j]}
-    if wait "${pids[$j]}"; then
-      runs=$(grep -E '^stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}')
-      cov=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$name.log" | grep -oE 'cov: [0-9]+ ft: [0-9]+')
-      echo "$name: passed ($runs runs, $cov)"
-    else
-      grep -E 'invariant broken|ERROR:|SUMMARY:|Test unit written' "$work/$name.log" | head -5
-      echo "$name: failed (log: $work/$name.log)"
-      status=1
-    fi
+    wait "${pids[$j]}"
+    report "${batch[$j]}" $? || status=1
   done
 done
 exit $status
