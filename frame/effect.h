@@ -23,6 +23,12 @@ struct VideoFormat {
     size_t frameBytes() const { return pixels() * size_t(channels); }
 };
 
+// Whether two frames of `bytes` bytes each share any byte.
+inline bool framesOverlap(const void* a, const void* b, size_t bytes) {
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x < y + bytes && y < x + bytes;
+}
+
 // One frame, every image of the instance's format, width and height at least 1.
 struct FrameView : VideoFormat {
     const uint8_t* in;   // input image 0

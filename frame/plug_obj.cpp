@@ -91,17 +91,11 @@ void PlugObj::useOwnRecords() {
 
 void resetImage(FrameImage& record) { record = FrameImage{kEmptyKind, 0, nullptr, 0, 0, nullptr, 0, 0}; }
 
-bool PlugObj::overlaps(const void* a, const void* b) const {
-    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    const size_t n = frameBytes();
-    return x < y + n && y < x + n;
-}
-
 const uint8_t* PlugObj::readableInput(const uint8_t* input, const uint8_t* output) {
     // An effect that reads its input beyond the pixel it writes needs the input
     // kept apart from the output it renders; one that renders in place still
     // needs it apart from an output that overlaps it at another address.
-    if (!overlaps(input, output) || (fEffect->needs().inPlace && input == output)) return input;
+    if (!framesOverlap(input, output, frameBytes()) || (fEffect->needs().inPlace && input == output)) return input;
     if (!fInputCopy) fInputCopy = FrameBuffer(frameBytes());  // paid only by a host whose frames overlap
     parallelCopy(fInputCopy.get(), input, frameBytes());
     return fInputCopy.get();

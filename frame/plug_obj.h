@@ -57,7 +57,6 @@ private:
     // Points input and output image 0 of the own frame set at a call's frames, and back at nothing.
     void lendFrames(const uint8_t* input, uint8_t* output);
     void returnFrames();
-    bool overlaps(const void* a, const void* b) const;
     // The input as the effect may read it while it writes the output.
     const uint8_t* readableInput(const uint8_t* input, const uint8_t* output);
     // The entry contract; false after its error box.

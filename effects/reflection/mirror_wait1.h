@@ -4,6 +4,9 @@
 // present input.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "mirror_effect.h"
 
 namespace vyr {
@@ -47,9 +50,14 @@ public:
 protected:
     int32_t fRingSlot = 0;
     float fRingPhase = 0.0f;
-    // The 64 frames in one block, slot s at s * frameBytes(): so large a block
-    // comes zero-filled from the system, and a slot costs no memory until it is written.
-    FrameBuffer fDelayRing;
+    // The 64 frames, in blocks of a few frames, each block an allocation of its
+    // own: a 32-bit host rarely has one hole for the whole ring (530 MB at
+    // 1920 x 1080 x 32) once its libraries and textures are placed, but has
+    // room for blocks apart. A ring of more than 32 MiB comes in blocks of at
+    // least that, each fresh from the system, zero-filled, costing no memory
+    // until written; a smaller ring is one block.
+    std::vector<FrameBuffer> fRingBlocks;
+    std::array<uint8_t*, kRingCount> fDelayRing{};  // slot s's frame, inside its block
 };
 
 }  // namespace vyr

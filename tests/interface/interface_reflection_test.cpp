@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "caller_frame_set.h"
@@ -130,6 +134,55 @@ TEST(InterfaceMirror, WaitRefusesAForeignImageOne) {
         EXPECT_EQ(caller.out, Bytes(32, 0x33));
     }
     EXPECT_EQ(p.deInstantiate(inst), FF_SUCCESS);
+}
+
+// Input image 1 sharing memory with output image 0, whose rows are written
+// while later ones are still to be read: every frame gives the bytes of the
+// same frame set with image 1 in a buffer of its own. 160 x 120 pixels are
+// shared among the pool's threads.
+TEST(InterfaceMirror, WaitImageOneOverlappingTheOutputActsAsApart) {
+    LoadedPlugin p("VyrMirrorWait1");
+    ASSERT_TRUE(p.ok()) << dlerror();
+    constexpr int w = 160, h = 120, kFrames = 6;
+    const auto render = [&](FFInstanceID inst, int c, const uint8_t* in0, const uint8_t* in1, uint8_t* out) {
+        FrameImage in0Record{kImageKind, c, const_cast<uint8_t*>(in0), w, h, nullptr, 0, 0};
+        FrameImage in1Record{kImageKind, c, const_cast<uint8_t*>(in1), w, h, nullptr, 0, 0};
+        FrameImage outRecord{kImageKind, c, out, w, h, nullptr, 0, 0};
+        FrameData set{};
+        set.inCount = 2;
+        set.outCount = 1;
+        set.in[0] = &in0Record;
+        set.in[1] = &in1Record;
+        set.out[0] = &outRecord;
+        return p.callP(FF_PROCESSFRAMEMULTI, &set, inst);
+    };
+    for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
+        const int c = depth == FF_DEPTH_32 ? 4 : 3;
+        const size_t n = size_t(w) * h * size_t(c);
+        const long row = long(w) * c;
+        // Where image 1 starts, in bytes from the start of the output.
+        const std::pair<const char*, long> cases[] = {
+            {"one row before", -row}, {"one row after", row}, {"one byte after", 1}, {"the same buffer", 0}};
+        for (const auto& [what, offset] : cases) {
+            SCOPED_TRACE(std::string(what) + (c == 4 ? ", 32 bits" : ", 24 bits"));
+            FFInstanceID apart = p.instantiate(w, h, depth), shared = p.instantiate(w, h, depth);
+            ASSERT_TRUE(apart && shared);
+            Bytes buffer(n + size_t(std::labs(offset))), outApart(n);
+            uint8_t* const out = buffer.data() + (offset < 0 ? -offset : 0);
+            uint8_t* const in1 = out + offset;
+            for (int f = 0; f < kFrames; ++f) {
+                const Bytes in0 = pattern(n, f), image1 = inverted(pattern(n, 3 * f + 1));
+                std::memcpy(in1, image1.data(), n);
+                EXPECT_EQ(render(apart, c, in0.data(), image1.data(), outApart.data()), FF_SUCCESS);
+                EXPECT_EQ(render(shared, c, in0.data(), in1, out), FF_SUCCESS);
+                size_t differing = 0;
+                for (size_t i = 0; i < n; ++i) differing += out[i] != outApart[i];
+                EXPECT_EQ(differing, 0u) << "bytes differing in frame " << f;
+            }
+            EXPECT_EQ(p.deInstantiate(apart), FF_SUCCESS);
+            EXPECT_EQ(p.deInstantiate(shared), FF_SUCCESS);
+        }
+    }
 }
 
 TEST(InterfaceMirror, WaitRefusesARingBeyondTheAddressSpace) {

@@ -89,7 +89,7 @@ struct EffectRig {
     // The mirror effects' state.
     Bytes effectFrame() const { return whole(fx.fEffectFrame); }
     Bytes ringFrame(int slot) const {
-        const uint8_t* frame = fx.fDelayRing.get() + size_t(slot) * frameBytes();
+        const uint8_t* frame = fx.fDelayRing[size_t(slot)];
         return Bytes(frame, frame + frameBytes());
     }
 

@@ -124,7 +124,7 @@ TEST_P(MirrorWait1Test, LookBackChoosesTheMap) {
     for (const LookBackCase& c : cases) {
         Rig rig(64, 1, FF_DEPTH_32);
         rig.set(P::kAmount, 1.0f).set(P::kDelay, c.delay);
-        if (c.slot62White) std::memset(rig.fx.fDelayRing.get() + 62 * rig.frameBytes(), 255, 4);
+        if (c.slot62White) std::memset(rig.fx.fDelayRing[62], 255, 4);
         Bytes in(rig.frameBytes());
         for (size_t x = 1; x < 64; ++x) in[x * 4] = uint8_t(x), in[x * 4 + 1] = 100, in[x * 4 + 2] = 200, in[x * 4 + 3] = uint8_t(x + 50);
         std::memcpy(in.data(), c.pixel0, 3);
@@ -207,8 +207,11 @@ TEST(MirrorWait1FrameSets, ForeignSecondInputIsRefusedAndTheRingKept) {
 
 TEST(MirrorWait1Paths, FramesAndStateAlike) {
     expectPathsAlike<Rig>([](const Rig& rig) {
-        Bytes state = rig.effectFrame(), ring = bytesOf(rig.fx.fDelayRing);
-        state.insert(state.end(), ring.begin(), ring.end());
+        Bytes state = rig.effectFrame();
+        for (int slot = 0; slot < kRingCount; ++slot) {
+            const Bytes ring = rig.ringFrame(slot);
+            state.insert(state.end(), ring.begin(), ring.end());
+        }
         state.push_back(uint8_t(rig.fx.fRingSlot));
         return state;
     });
