@@ -231,6 +231,10 @@ private:
     Sleepers fWaiting;                // threads waiting for a step's end, or the caller for the workers' start
 };
 
+// Made as the library loads, so that no first use is in progress when a host
+// forks: a child would wait for it for ever.
+[[maybe_unused]] Pool& gPoolAtLoad = Pool::instance();
+
 }  // namespace
 
 void runSteps(const Step* steps, int count, bool shared) {

@@ -36,8 +36,43 @@ constexpr uint64_t kOverridden = uint64_t(1) << 32;
 std::atomic<uint64_t> gOverride{0};
 std::atomic<bool> gForkedChild{false};
 
+}  // namespace
+
 #if defined(__unix__)
-void onForkChild() { gForkedChild.store(true, std::memory_order_relaxed); }
+// Every ForkSafeMutex of the library, and a lock of its own that keeps the
+// list as it is from the moment a fork takes them to the moment it lets them go.
+struct ForkSafeList {
+    static inline std::mutex listLock;
+    static inline ForkSafeMutex* first = nullptr;
+
+    static void add(ForkSafeMutex* m) {
+        const std::lock_guard<std::mutex> hold(listLock);
+        m->fNext = first;
+        first = m;
+    }
+    static void lockAll() {
+        listLock.lock();
+        for (ForkSafeMutex* m = first; m; m = m->fNext) m->lock();
+    }
+    static void unlockAll() {
+        for (ForkSafeMutex* m = first; m; m = m->fNext) m->unlock();
+        listLock.unlock();
+    }
+};
+
+ForkSafeMutex::ForkSafeMutex() { ForkSafeList::add(this); }
+#else
+ForkSafeMutex::ForkSafeMutex() = default;  // no fork
+#endif
+
+namespace {
+
+#if defined(__unix__)
+void onForkParent() { ForkSafeList::unlockAll(); }
+void onForkChild() {
+    gForkedChild.store(true, std::memory_order_relaxed);
+    ForkSafeList::unlockAll();
+}
 #endif
 
 ErrorBoxSink gSink = nullptr;
@@ -104,7 +139,7 @@ void setFloatMode() {
 void libraryEntry() {
     setFloatMode();
 #if defined(__unix__)
-    static const bool forkWatched = pthread_atfork(nullptr, nullptr, onForkChild) == 0;
+    static const bool forkWatched = pthread_atfork(ForkSafeList::lockAll, onForkParent, onForkChild) == 0;
     (void)forkWatched;
 #endif
 }

@@ -1,9 +1,10 @@
 // What the plug-ins take from the operating system: the library entry point,
-// the processor-feature word and the error box.
+// the processor-feature word, the error box and a mutex that survives fork.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 
 namespace vyr {
@@ -57,6 +58,26 @@ int processorCount();
 // the library's worker threads were not copied into it, so its parallel
 // loops must stay on the calling thread.
 bool inForkedChild();
+
+// A mutex that a forked child never inherits held: the thread that forks
+// takes every one first (waiting for whoever holds it) and lets them go again
+// in the parent and in the child. Only for objects defined at namespace
+// scope, which are all made while the library loads, before any host thread
+// calls in; never hold two at once.
+class ForkSafeMutex {
+public:
+    ForkSafeMutex();
+    ForkSafeMutex(const ForkSafeMutex&) = delete;
+    ForkSafeMutex& operator=(const ForkSafeMutex&) = delete;
+
+    void lock() { fLock.lock(); }
+    void unlock() { fLock.unlock(); }
+
+private:
+    friend struct ForkSafeList;
+    std::mutex fLock;
+    ForkSafeMutex* fNext = nullptr;
+};
 
 // A message for the performer. On Windows a modal MessageBoxA with no owner
 // window and an OK button. On Linux one line "caption: text" on standard

@@ -15,4 +15,10 @@ const int32_t* pulseTable() {
     return table.data();
 }
 
+namespace {
+// Built as the library loads, so that no first use is in progress when a host
+// forks: a child would wait for it for ever.
+[[maybe_unused]] const int32_t* const gPulseTableAtLoad = pulseTable();
+}  // namespace
+
 }  // namespace vyr

@@ -14,7 +14,8 @@ double reflectionSine(int32_t k) { return std::sin(double(k) * 3.141592653589793
 namespace {
 
 // Both limits' tables take the sines of phases -12288..12288; they are the
-// same for every format, so they are worked out once for all instances.
+// same for every format, so they are worked out once for all instances, on
+// first use under gTablesLock (so a fork never finds them half made).
 constexpr int32_t kSineReach = kReflectionTableCount / 2;
 
 const double* sineAtPhaseZero() {
@@ -26,6 +27,10 @@ const double* sineAtPhaseZero() {
     return sines.data() + kSineReach;
 }
 
+// Held while a table is shared out or built. A host may fork while another
+// of its threads makes or ends an instance: the child must find it free.
+ForkSafeMutex gTablesLock;
+
 // The table of one dimension. Every instance whose frames have that many
 // pixels across (or down) has the same one: they share it while any is alive.
 std::shared_ptr<const int32_t[]> tableFor(int32_t size, int32_t center) {
@@ -33,9 +38,8 @@ std::shared_ptr<const int32_t[]> tableFor(int32_t size, int32_t center) {
         int32_t size, center;
         std::weak_ptr<const int32_t[]> table;
     };
-    static std::mutex lock;
+    const std::lock_guard<ForkSafeMutex> hold(gTablesLock);
     static std::vector<Made> made;
-    const std::lock_guard<std::mutex> hold(lock);
     std::erase_if(made, [](const Made& m) { return m.table.expired(); });
     for (const Made& m : made)
         if (m.size == size && m.center == center)
