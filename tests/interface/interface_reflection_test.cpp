@@ -144,18 +144,6 @@ TEST(InterfaceMirror, WaitImageOneOverlappingTheOutputActsAsApart) {
     LoadedPlugin p("VyrMirrorWait1");
     ASSERT_TRUE(p.ok()) << dlerror();
     constexpr int w = 160, h = 120, kFrames = 6;
-    const auto render = [&](FFInstanceID inst, int c, const uint8_t* in0, const uint8_t* in1, uint8_t* out) {
-        FrameImage in0Record{kImageKind, c, const_cast<uint8_t*>(in0), w, h, nullptr, 0, 0};
-        FrameImage in1Record{kImageKind, c, const_cast<uint8_t*>(in1), w, h, nullptr, 0, 0};
-        FrameImage outRecord{kImageKind, c, out, w, h, nullptr, 0, 0};
-        FrameData set{};
-        set.inCount = 2;
-        set.outCount = 1;
-        set.in[0] = &in0Record;
-        set.in[1] = &in1Record;
-        set.out[0] = &outRecord;
-        return p.callP(FF_PROCESSFRAMEMULTI, &set, inst);
-    };
     for (uint32_t depth : {FF_DEPTH_24, FF_DEPTH_32}) {
         const int c = depth == FF_DEPTH_32 ? 4 : 3;
         const size_t n = size_t(w) * h * size_t(c);
@@ -165,22 +153,29 @@ TEST(InterfaceMirror, WaitImageOneOverlappingTheOutputActsAsApart) {
             {"one row before", -row}, {"one row after", row}, {"one byte after", 1}, {"the same buffer", 0}};
         for (const auto& [what, offset] : cases) {
             SCOPED_TRACE(std::string(what) + (c == 4 ? ", 32 bits" : ", 24 bits"));
-            FFInstanceID apart = p.instantiate(w, h, depth), shared = p.instantiate(w, h, depth);
-            ASSERT_TRUE(apart && shared);
-            Bytes buffer(n + size_t(std::labs(offset))), outApart(n);
+            FFInstanceID apartId = p.instantiate(w, h, depth), sharedId = p.instantiate(w, h, depth);
+            ASSERT_TRUE(apartId && sharedId);
+            CallerFrameSet apart(w, h, c), shared(w, h, c);
+            apart.withSecondInput(w, h, c);
+            shared.withSecondInput(w, h, c);
+            Bytes buffer(n + size_t(std::labs(offset)));
             uint8_t* const out = buffer.data() + (offset < 0 ? -offset : 0);
-            uint8_t* const in1 = out + offset;
+            shared.outRecord.data = out;
+            shared.in1Record.data = out + offset;
             for (int f = 0; f < kFrames; ++f) {
-                const Bytes in0 = pattern(n, f), image1 = inverted(pattern(n, 3 * f + 1));
-                std::memcpy(in1, image1.data(), n);
-                EXPECT_EQ(render(apart, c, in0.data(), image1.data(), outApart.data()), FF_SUCCESS);
-                EXPECT_EQ(render(shared, c, in0.data(), in1, out), FF_SUCCESS);
+                const Bytes in0 = pattern(n, f), in1 = inverted(pattern(n, 3 * f + 1));
+                for (CallerFrameSet* set : {&apart, &shared}) {
+                    std::memcpy(set->inRecord.data, in0.data(), n);
+                    std::memcpy(set->in1Record.data, in1.data(), n);
+                }
+                EXPECT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &apart.set, apartId), FF_SUCCESS);
+                EXPECT_EQ(p.callP(FF_PROCESSFRAMEMULTI, &shared.set, sharedId), FF_SUCCESS);
                 size_t differing = 0;
-                for (size_t i = 0; i < n; ++i) differing += out[i] != outApart[i];
+                for (size_t i = 0; i < n; ++i) differing += out[i] != apart.out[i];
                 EXPECT_EQ(differing, 0u) << "bytes differing in frame " << f;
             }
-            EXPECT_EQ(p.deInstantiate(apart), FF_SUCCESS);
-            EXPECT_EQ(p.deInstantiate(shared), FF_SUCCESS);
+            EXPECT_EQ(p.deInstantiate(apartId), FF_SUCCESS);
+            EXPECT_EQ(p.deInstantiate(sharedId), FF_SUCCESS);
         }
     }
 }
